@@ -7,6 +7,16 @@
 
 #include "framework/platform/Containers.h"
 
+// A four-character code as a 32-bit integer, first character in the most
+// significant byte: FourCC("Crv1").
+constexpr int FourCC(const char (&code)[5])
+{
+  return static_cast<int>((static_cast<unsigned>(static_cast<unsigned char>(code[0])) << 24) |
+                          (static_cast<unsigned>(static_cast<unsigned char>(code[1])) << 16) |
+                          (static_cast<unsigned>(static_cast<unsigned char>(code[2])) << 8) |
+                          static_cast<unsigned>(static_cast<unsigned char>(code[3])));
+}
+
 // Programming interface an instance is bound to.
 enum PluginApi { kAPIVST2 = 0, kAPIVST3 = 1, kAPIAU = 2, kAPIAAX = 3 };
 
