@@ -33,7 +33,7 @@ public:
 
   double PlainValue() const { return mValue; }
   // Clamping setter used by state and preset restore; NaN passes unchanged.
-  void SetPlainValue(double value) { mValue = value < mMin ? mMin : (value < mMax ? value : mMax); }
+  void SetPlainValue(double value) { mValue = value < mMin ? mMin : (mMax < value ? mMax : value); }
 
   // Writes the value's text (at most 31 characters) into a caller's 32-byte buffer.
   void GetDisplayForHost(double value, bool normalized, char* text, bool withDisplayText = true) const;
@@ -57,6 +57,9 @@ public:
   int NDisplayTexts() const { return mDisplayTexts.GetSize(); }
 
 private:
+  // The first display text for a value truncated toward zero; none for NaN.
+  const DisplayText* FindDisplayText(double value) const;
+
   int mType = kTypeNone;
   double mValue = 0.0;
   double mMin = 0.0;

@@ -148,8 +148,13 @@ public:
 
 protected:
   void OnParamsRestored();
+  // Frees everything the instance owns, in destruction order; also undoes a
+  // constructor that ran out of memory half-way.
+  void ReleaseOwned();
   static Preset* NextUninitializedPreset(PtrList<Preset>* presets);
   void CreateLatencyDelay(int nIn, int nOut, int delay);
+  // Narrows each connected output's scratch into its host 32-bit buffer.
+  void CastOutputsToFloat(int nFrames);
 
   PtrList<ChannelIO> mChannelIO;
   RecursiveMutex mMutex;

@@ -98,8 +98,13 @@ public:
   bool Append(const T* src, int n)
   {
     if (n <= 0) return true;
-    try { mData.insert(mData.end(), src, src + n); return true; }
+    // resize + memcpy rather than a range insert, which GCC 12 misreads as an
+    // overflow (-Wstringop-overflow) once inlined.
+    const size_t oldSize = mData.size();
+    try { mData.resize(oldSize + static_cast<size_t>(n)); }
     catch (const std::bad_alloc&) { return false; }
+    std::memcpy(mData.data() + oldSize, src, static_cast<size_t>(n) * sizeof(T));
+    return true;
   }
 
   void Zero() { if (!mData.empty()) std::memset(mData.data(), 0, mData.size() * sizeof(T)); }

@@ -3,6 +3,7 @@
 // loading and rectangle blits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
   uint32_t* Row(int y) { return Bits() + static_cast<size_t>(y) * static_cast<size_t>(mRowSpan); }
   const uint32_t* Row(int y) const { return Bits() + static_cast<size_t>(y) * static_cast<size_t>(mRowSpan); }
 
-  // Resizes to w x h pixels, all zero; false (raster emptied) when memory runs out.
+  // Resizes to w x h pixels, all zero; false (raster emptied) when memory runs out
+  // or a size is negative. A zero width or height gives an empty raster.
   bool Resize(int w, int h);
 
 protected:

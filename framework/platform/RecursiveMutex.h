@@ -8,6 +8,8 @@ class RecursiveMutex
 public:
   void Lock() { mMutex.lock(); }
   void Unlock() { mMutex.unlock(); }
+  // True when the lock was taken (also when this thread already holds it).
+  bool TryLock() { return mMutex.try_lock(); }
 
 private:
   std::recursive_mutex mMutex;
