@@ -1,0 +1,42 @@
+#include "corvalune/Corvalune.h"
+
+#include "framework/core/PluginTypes.h"
+
+Corvalune::Corvalune(InstanceInfo info)
+  : Vst3Plugin(info, kNumParams, "1-1 2-2", 1, "Corvalune", "", "Brindlewood", 0x00010000,
+               FourCC("Crv1"), FourCC("Brwd"), 0, false, false, false, 0)
+{
+  ParamAt(kBass)->InitDouble("Bass", 0.8, 0.0, 1.0, 0.01, "%", "", 1.0);
+  ParamAt(kMid)->InitDouble("Mid", 0.4, 0.0, 1.0, 0.01, "%", "", 1.0);
+  ParamAt(kTreble)->InitDouble("Treble", 0.7, 0.0, 1.0, 0.01, "%", "", 1.0);
+  ParamAt(kSpeed)->InitDouble("Speed", 0.5, 0.01, 1.0, 0.01, "%", "", 1.0);
+  ParamAt(kDepth)->InitDouble("Depth", 0.5, 0.0, 2.0, 0.01, "%", "", 1.0);
+  // Switches: 1 means bypassed.
+  ParamAt(kAmpBypass)->InitInt("Amp Bypass", 0, 0, 1, "", "");
+  ParamAt(kTremoloBypass)->InitInt("Tremolo Bypass", 1, 0, 1, "", "");
+
+  // Editor: the background and controls are built here, then attached with
+  // AttachEditor, before the default preset captures the defaults.
+
+  MakeDefaultPreset("-", 1);
+}
+
+void Corvalune::Reset()
+{
+  // Waits for a block or edit in flight; the DSP state deliberately runs on.
+  InstanceLock lock(this);
+}
+
+void Corvalune::OnParamChange(int paramIdx)
+{
+  InstanceLock lock(this);
+  switch (paramIdx)
+  {
+    case kBass: mBass = ParamAt(kBass)->PlainValue(); break;
+    case kMid: mMid = ParamAt(kMid)->PlainValue(); break;
+    case kTreble: mTreble = ParamAt(kTreble)->PlainValue(); break;
+    case kSpeed: mSpeed = ParamAt(kSpeed)->PlainValue(); break;
+    case kDepth: mDepth = ParamAt(kDepth)->PlainValue(); break;
+    default: break;  // the switches are read by the signal chain itself
+  }
+}
