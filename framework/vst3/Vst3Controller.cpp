@@ -1,0 +1,217 @@
+// The edit-controller side: the controller state blob, parameter calls and
+// unit information.
+#include <cmath>
+#include <cstring>
+
+#include "framework/vst3/Vst3Plugin.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ustring.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+bool Vst3Plugin::IsOwnParamID(ParamID tag) const
+{
+  const int32 idx = static_cast<int32>(tag);
+  return idx >= 0 && idx < ParamCount() && ParamAt(idx) != nullptr;
+}
+
+// ---- Controller state -------------------------------------------------------
+
+tresult PLUGIN_API Vst3Plugin::getEditorState(IBStream* state)
+{
+  if (!state) return kResultFalse;
+  try
+  {
+    InstanceLock lock(this);
+    ByteBuffer chunk;
+    if (!WriteState(&chunk)) return kResultFalse;
+    state->write(chunk.GetBytes(), chunk.Size(), nullptr);
+    int32 bypassWord = mIsBypassed ? 1 : 0;
+    state->write(&bypassWord, static_cast<int32>(sizeof(bypassWord)), nullptr);
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kResultFalse;
+  }
+}
+
+tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
+{
+  if (!state) return kResultFalse;
+  try
+  {
+    InstanceLock lock(this);
+    // The current values fill the chunk first, so bytes the stream does not
+    // deliver keep them.
+    ByteBuffer chunk;
+    // A chunk that could not be built completely would misalign everything
+    // read after it; keep the current settings instead.
+    if (!WriteState(&chunk)) return kResultFalse;
+    const int size = chunk.Size();
+    if (size == 0) return kResultFalse;
+    state->read(chunk.GetBytes(), size, nullptr);
+
+    // A damaged project may hold NaN, which the clamping restore lets through;
+    // such a value falls back to the parameter's default.
+    const int nParams = ParamCount();
+    if (size == nParams * static_cast<int>(sizeof(double)))
+    {
+      for (int i = 0; i < nParams; ++i)
+      {
+        unsigned char* slot = chunk.GetBytes() + i * sizeof(double);
+        double value;
+        std::memcpy(&value, slot, sizeof(value));
+        if (std::isnan(value))
+        {
+          value = ParamAt(i)->GetDefault();
+          std::memcpy(slot, &value, sizeof(value));
+        }
+      }
+    }
+    ReadState(&chunk, 0);
+
+    int32 bypassWord = 0;
+    if (state->read(&bypassWord, static_cast<int32>(sizeof(bypassWord)), nullptr) != kResultOk)
+      return kResultFalse;
+    mIsBypassed = bypassWord != 0;
+    RefreshParamControls();
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kResultFalse;
+  }
+}
+
+// ---- Parameter calls --------------------------------------------------------
+
+tresult PLUGIN_API Vst3Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+  // The SDK container throws on an index outside its list.
+  if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kResultFalse;
+  return SingleComponentEffect::getParameterInfo(paramIndex, info);
+}
+
+ParamValue PLUGIN_API Vst3Plugin::getParamNormalized(ParamID tag)
+{
+  if (IsOwnParamID(tag)) return ParamAt(static_cast<int>(tag))->GetNormalized();
+  if (tag == kBypassParamID) return mIsBypassed ? 1.0 : 0.0;
+  return 0.0;
+}
+
+tresult PLUGIN_API Vst3Plugin::setParamNormalized(ParamID tag, ParamValue value)
+{
+  if (!IsOwnParamID(tag)) return kResultFalse;
+  try
+  {
+    InstanceLock lock(this);
+    ParamAt(static_cast<int>(tag))->SetNormalized(value);
+    return kResultOk;
+  }
+  catch (...)
+  {
+    return kResultFalse;
+  }
+}
+
+ParamValue PLUGIN_API Vst3Plugin::plainParamToNormalized(ParamID tag, ParamValue plainValue)
+{
+  if (IsOwnParamID(tag)) return ParamAt(static_cast<int>(tag))->GetNormalized(plainValue);
+  return plainValue;
+}
+
+tresult PLUGIN_API Vst3Plugin::getParamStringByValue(ParamID tag, ParamValue valueNormalized,
+                                                     String128 string)
+{
+  if (!IsOwnParamID(tag) || !string) return kResultFalse;
+  char text[32] = {};
+  ParamAt(static_cast<int>(tag))->GetDisplayForHost(valueNormalized, true, text, true);
+  text[sizeof(text) - 1] = '\0';
+  UString(string, str16BufferSize(String128)).fromAscii(text);
+  return kResultOk;
+}
+
+tresult PLUGIN_API Vst3Plugin::getParamValueByString(ParamID tag, TChar* string,
+                                                     ParamValue& valueNormalized)
+{
+  if (!string) return kResultFalse;
+  try
+  {
+    return EditController::getParamValueByString(tag, string, valueNormalized);
+  }
+  catch (...)
+  {
+    return kResultFalse;
+  }
+}
+
+// ---- Units --------------------------------------------------------------------
+
+int32 PLUGIN_API Vst3Plugin::getUnitCount()
+{
+  return mParamGroups.GetSize() + 1;
+}
+
+tresult PLUGIN_API Vst3Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+  if (unitIndex < 0 || unitIndex > mParamGroups.GetSize()) return kResultFalse;
+  const char* name = unitIndex == 0 ? "Root Unit" : mParamGroups.Get(unitIndex - 1);
+  info.id = unitIndex;
+  info.parentUnitId = unitIndex == 0 ? kNoParentUnitId : kRootUnitId;
+  info.programListId = kNoProgramListId;
+  UString(info.name, str16BufferSize(String128)).fromAscii(name);
+  return kResultOk;
+}
+
+int32 PLUGIN_API Vst3Plugin::getProgramListCount()
+{
+  return 0;
+}
+
+// No program list is announced, so there is nothing to describe or name.
+tresult PLUGIN_API Vst3Plugin::getProgramListInfo(int32, ProgramListInfo&)
+{
+  return kResultFalse;
+}
+
+tresult PLUGIN_API Vst3Plugin::getProgramName(ProgramListID, int32, String128)
+{
+  return kResultFalse;
+}
+
+tresult PLUGIN_API Vst3Plugin::getProgramInfo(ProgramListID, int32, Steinberg::Vst::CString, String128)
+{
+  return kNotImplemented;
+}
+
+tresult PLUGIN_API Vst3Plugin::hasProgramPitchNames(ProgramListID, int32)
+{
+  return kNotImplemented;
+}
+
+tresult PLUGIN_API Vst3Plugin::getProgramPitchName(ProgramListID, int32, int16, String128)
+{
+  return kNotImplemented;
+}
+
+UnitID PLUGIN_API Vst3Plugin::getSelectedUnit()
+{
+  return kRootUnitId;
+}
+
+tresult PLUGIN_API Vst3Plugin::selectUnit(UnitID)
+{
+  return kNotImplemented;
+}
+
+tresult PLUGIN_API Vst3Plugin::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID&)
+{
+  return kNotImplemented;
+}
+
+tresult PLUGIN_API Vst3Plugin::setUnitProgramData(int32, int32, IBStream*)
+{
+  return kNotImplemented;
+}

@@ -6,6 +6,7 @@
 
 #include "framework/core/PluginBase.h"
 #include "framework/vst3/SingleComponentEffect.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 class Vst3View;
@@ -16,6 +17,10 @@ public:
   using tresult = Steinberg::tresult;
   using ParamID = Steinberg::Vst::ParamID;
   using ParamValue = Steinberg::Vst::ParamValue;
+
+  // IDs of the host parameters the binding adds in front of the own ones.
+  static constexpr ParamID kPresetParamID = 0x70727374;  // 'prst'
+  static constexpr ParamID kBypassParamID = 0x62706173;  // 'bpas'
 
   Vst3Plugin(InstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
              const char* effectName, const char* productName, const char* mfrName,
@@ -54,6 +59,8 @@ public:
   Steinberg::uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE;
 
   // IEditController
+  tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                      Steinberg::Vst::ParameterInfo& info) SMTG_OVERRIDE;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
   tresult PLUGIN_API setEditorState(Steinberg::IBStream* state) SMTG_OVERRIDE;
   tresult PLUGIN_API getEditorState(Steinberg::IBStream* state) SMTG_OVERRIDE;
@@ -100,10 +107,11 @@ public:
 
   static Steinberg::Vst::SpeakerArrangement getSpeakerArrForChans(int channels);
 
-  // The view list: the instance's open view handles, held without reference.
-  void addDependentView(Vst3View* view);
-  void removeDependentView(Vst3View* view);
-  const std::vector<Vst3View*>& Views() const { return mViews; }
+  // The view list: the instance's open view handles (Vst3View), held without
+  // reference, by the IPlugView interface the host's context menu needs.
+  void addDependentView(Steinberg::IPlugView* view);
+  void removeDependentView(Steinberg::IPlugView* view);
+  const std::vector<Steinberg::IPlugView*>& Views() const { return mViews; }
 
   bool IsHostBypassed() const { return mIsBypassed; }
 
@@ -111,5 +119,11 @@ protected:
   int mSideChainChannels;
   bool mSideChainIsConnected = false;
   Steinberg::Vst::ProcessContext mProcessContext{};
-  std::vector<Vst3View*> mViews;
+  std::vector<Steinberg::IPlugView*> mViews;
+
+private:
+  template <class Sample> void ProcessBlockOfBuses(Steinberg::Vst::ProcessData& data, int nFrames);
+  template <class Sample> void RefuseBlock(Steinberg::Vst::ProcessData& data, int nFrames);
+  void ApplyAutomation(Steinberg::Vst::IParameterChanges& changes);
+  bool IsOwnParamID(ParamID tag) const;
 };

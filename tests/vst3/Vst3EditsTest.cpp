@@ -1,0 +1,126 @@
+// Edit notices toward the host and the host's context menu.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Vst3TestSupport.h"
+
+using namespace vst3test;
+
+namespace {
+
+using PlugPtr = std::unique_ptr<TestPlug, PlugDeleter>;
+
+PlugPtr MakeInitialized()
+{
+  PlugPtr plug(new TestPlug());
+  plug->initialize(nullptr);
+  return plug;
+}
+
+} // namespace
+
+TEST(Edits, GestureReachesTheHandlerInOrder)
+{
+  PlugPtr plug = MakeInitialized();
+  RecordingHandler handler;
+  plug->setComponentHandler(&handler);
+  plug->paramChanges.clear();
+
+  plug->BeginHostEdit(0);
+  plug->SetParameterFromEditor(0, 0.25);
+  plug->SetParameterFromEditor(0, 0.5);
+  plug->EndHostEdit(0);
+  EXPECT_EQ(handler.calls, (std::vector<std::string>{"begin 0", "perform 0 0.250000",
+                                                     "perform 0 0.500000", "end 0"}));
+  EXPECT_EQ(plug->paramChanges, (std::vector<int>{0, 0}));
+
+  // A switch stores its rounded value, while the host hears the value as sent.
+  handler.calls.clear();
+  plug->SetParameterFromEditor(5, 0.7);
+  EXPECT_EQ(plug->Plain(5), 1.0);
+  EXPECT_EQ(handler.calls, (std::vector<std::string>{"perform 5 0.700000"}));
+  plug->setComponentHandler(nullptr);
+}
+
+TEST(Edits, ResultsPassBackAndNoHandlerAnswersFalse)
+{
+  PlugPtr plug = MakeInitialized();
+  EXPECT_EQ(plug->beginEdit(0), kResultFalse);
+  EXPECT_EQ(plug->performEdit(0, 0.5), kResultFalse);
+  EXPECT_EQ(plug->endEdit(0), kResultFalse);
+  plug->SetParameterFromEditor(3, 0.25);  // still applied without a host
+  EXPECT_DOUBLE_EQ(plug->getParamNormalized(3), 0.25);
+
+  RecordingHandler handler;
+  handler.answer = kInvalidArgument;
+  plug->setComponentHandler(&handler);
+  EXPECT_EQ(plug->beginEdit(3), kInvalidArgument);
+  EXPECT_EQ(plug->performEdit(3, 0.5), kInvalidArgument);
+  EXPECT_EQ(plug->endEdit(3), kInvalidArgument);
+  EXPECT_EQ(plug->GetAPI(), kAPIVST3);
+  plug->setComponentHandler(nullptr);
+}
+
+TEST(ContextMenu, OpensOnTheFirstViewAndReleasesEverything)
+{
+  const struct
+  {
+    const char* what;
+    bool handler, offer3, giveMenu, view;
+    int menusAsked;
+    size_t popups;
+  } rows[] = {
+    {"menu shown", true, true, true, true, 1, 1},
+    {"no menu from the host", true, true, false, true, 1, 0},
+    {"handler without IComponentHandler3", true, false, true, true, 0, 0},
+    {"empty view list", true, true, true, false, 0, 0},
+    {"no handler", false, true, true, true, 0, 0},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    PlugPtr plug = MakeInitialized();
+    RecordingHandler handler;
+    handler.offerHandler3 = row.offer3;
+    handler.giveMenu = row.giveMenu;
+    if (row.handler) plug->setComponentHandler(&handler);
+    const int handlerRefs = handler.refs;
+    TestView view;
+    if (row.view) plug->addDependentView(&view);
+
+    plug->PopupHostContextMenuForParam(4, 120, 33);
+    EXPECT_EQ(handler.menusAsked, row.menusAsked);
+    EXPECT_EQ(handler.menu.popups.size(), row.popups);
+    if (row.popups) { EXPECT_EQ(handler.menu.popups[0], (std::pair<int, int>{120, 33})); }
+    if (row.menusAsked)
+    {
+      EXPECT_EQ(handler.menuView, static_cast<IPlugView*>(&view));
+      EXPECT_EQ(handler.menuParam, 4);
+    }
+    EXPECT_EQ(handler.menu.refs, 1);
+    EXPECT_EQ(handler.refs, handlerRefs);
+    EXPECT_TRUE(handler.calls.empty());  // no edit starts
+    plug->setComponentHandler(nullptr);
+    plug->removeDependentView(&view);
+  }
+}
+
+TEST(ContextMenu, RemovingAnyViewEmptiesTheList)
+{
+  PlugPtr plug = MakeInitialized();
+  TestView first, second;
+  plug->addDependentView(&first);
+  plug->addDependentView(&second);
+  ASSERT_EQ(plug->Views().size(), 2u);
+  EXPECT_EQ(plug->Views()[0], static_cast<IPlugView*>(&first));
+  plug->removeDependentView(&first);
+  EXPECT_TRUE(plug->Views().empty());
+
+  RecordingHandler handler;
+  plug->setComponentHandler(&handler);
+  plug->PopupHostContextMenuForParam(0, 1, 1);  // second view still open, but no menu
+  EXPECT_EQ(handler.menusAsked, 0);
+  EXPECT_EQ(plug->createView("editor"), nullptr);
+  plug->setComponentHandler(nullptr);
+}
