@@ -1,0 +1,312 @@
+// Blocks that break the host's side of the contract get a defined answer and
+// never a crash. Buffers and pointer arrays end at an inaccessible page, so a
+// read or write past what the host handed over faults at once.
+#include <cmath>
+
+#include "GuardedMemory.h"
+#include "Rendering.h"
+
+namespace bundle {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using testhost::GuardedArray;
+
+constexpr int32 kMaxBlock = 256;
+constexpr float kGarbage = 123.25f;
+
+// The channel buffers and pointer arrays of one bus, each guarded.
+template <typename Sample>
+struct GuardedBus
+{
+  std::vector<std::unique_ptr<GuardedArray<Sample>>> channels;
+  std::unique_ptr<GuardedArray<Sample*>> pointers;
+
+  GuardedBus(int count, int frames, Sample fill)
+  {
+    pointers = std::make_unique<GuardedArray<Sample*>>(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c)
+    {
+      channels.push_back(std::make_unique<GuardedArray<Sample>>(static_cast<size_t>(frames)));
+      for (int i = 0; i < frames; ++i)
+        (*channels.back())[static_cast<size_t>(i)] = fill;
+      (*pointers)[static_cast<size_t>(c)] = channels.back()->data();
+    }
+  }
+  Sample* channel(int c) const { return channels[static_cast<size_t>(c)]->data(); }
+  bool all(int c, int frames, Sample value) const
+  {
+    for (int i = 0; i < frames; ++i)
+      if (channel(c)[i] != value)
+        return false;
+    return true;
+  }
+};
+
+template <typename Sample>
+void attach(AudioBusBuffers& bus, Sample** pointers);
+template <>
+void attach<float>(AudioBusBuffers& bus, float** pointers)
+{
+  bus.channelBuffers32 = pointers;
+}
+template <>
+void attach<double>(AudioBusBuffers& bus, double** pointers)
+{
+  bus.channelBuffers64 = pointers;
+}
+
+std::unique_ptr<Instance> preparedInstance(int32 sampleSize)
+{
+  auto plugin = makeInstance();
+  if (plugin && plugin->processor().prepare(2, sampleSize, kMaxBlock, 48000.0) != kResultOk)
+  {
+    ADD_FAILURE() << "prepare failed";
+    return nullptr;
+  }
+  return plugin;
+}
+
+// More frames than the setup allows, or any frames before a setup: the
+// automation is applied, every output buffer the host gave is zero-filled for
+// the block's frames, and the answer is kResultFalse.
+template <typename Sample>
+void checkRefusedBlock(Instance& plugin, int32 numSamples)
+{
+  GuardedBus<Sample> input(2, numSamples, Sample(0.5));
+  GuardedBus<Sample> output(2, numSamples, Sample(kGarbage));
+  AudioBusBuffers inputs, outputs;
+  inputs.numChannels = outputs.numChannels = 2;
+  attach(inputs, input.pointers->data());
+  attach(outputs, output.pointers->data());
+  auto changes = testhost::makeHostObject<testhost::ParameterChanges>();
+  changes->add(kBass, 0.3).add(kBypassId, 1.0);
+  ProcessData data;
+  data.symbolicSampleSize = testhost::symbolicSampleSizeOf<Sample>();
+  data.numSamples = numSamples;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = &inputs;
+  data.outputs = &outputs;
+  data.inputParameterChanges = changes.get();
+
+  EXPECT_EQ(plugin.processor().process(data), kResultFalse);
+  EXPECT_TRUE(output.all(0, numSamples, Sample(0)));
+  EXPECT_TRUE(output.all(1, numSamples, Sample(0)));
+  EXPECT_TRUE(input.all(0, numSamples, Sample(0.5)));
+  EXPECT_EQ(plugin.normalized(kBass), 0.3);
+  EXPECT_EQ(plugin.normalized(kBypassId), 1.0);
+}
+
+TEST(BadInput, BlocksLongerThanTheSetupAreZeroFilledAndRefused)
+{
+  for (int32 numSamples : {kMaxBlock + 1, 4 * kMaxBlock + 3})
+  {
+    SCOPED_TRACE(numSamples);
+    {
+      auto plugin = preparedInstance(kSample32);
+      ASSERT_TRUE(plugin);
+      checkRefusedBlock<float>(*plugin, numSamples);
+    }
+    {
+      auto plugin = preparedInstance(kSample64);
+      ASSERT_TRUE(plugin);
+      checkRefusedBlock<double>(*plugin, numSamples);
+    }
+  }
+}
+
+TEST(BadInput, BlocksBeforeAnySetupAreZeroFilledAndRefusedButAFlushIsServed)
+{
+  ASSERT_INSTANCE(plugin);
+  ASSERT_EQ(plugin->processor().activateMainBuses(true), kResultOk);
+  checkRefusedBlock<float>(*plugin, 64);
+
+  auto changes = testhost::makeHostObject<testhost::ParameterChanges>();
+  changes->add(kTreble, 0.125);
+  EXPECT_EQ(plugin->processor().flush(changes.get()), kResultOk);
+  EXPECT_EQ(plugin->normalized(kTreble), 0.125);
+}
+
+// Host buffers shaped wrongly, one case per row. After a normal block has put
+// the chain in motion, each case's block must give what the chain gives for
+// the input that is actually there, and write nothing it was not handed.
+struct ShapeCase
+{
+  const char* name;
+  int inputChannels;       // pointer array length, -1 for no array
+  int outputChannels;
+  int32 announcedInputs;   // numChannels in the block
+  int32 announcedOutputs;
+  std::vector<int> nullInputs;   // entries set to null
+  std::vector<int> nullOutputs;
+  bool noInputBusArray;    // numInputs 1, inputs null
+  bool noOutputBusArray;
+};
+
+const ShapeCase kShapeCases[] = {
+  {"null input channel array", -1, 2, 2, 2, {}, {}, false, false},
+  {"null output channel array", 2, -1, 2, 2, {}, {}, false, false},
+  {"null right input", 2, 2, 2, 2, {1}, {}, false, false},
+  {"null left input", 2, 2, 2, 2, {0}, {}, false, false},
+  {"null right output", 2, 2, 2, 2, {}, {1}, false, false},
+  {"null left output", 2, 2, 2, 2, {}, {0}, false, false},
+  {"null input bus array", 2, 2, 2, 2, {}, {}, true, false},
+  {"null output bus array", 2, 2, 2, 2, {}, {}, false, true},
+  {"three channels announced on stereo buses", 3, 3, 3, 3, {}, {}, false, false},
+  {"one channel announced on stereo buses", 1, 1, 1, 1, {}, {}, false, false},
+  {"no channels", 0, 0, 0, 0, {}, {}, false, false},
+  {"negative channel counts", -1, -1, -1, -1, {}, {}, false, false},
+  {"mono input, stereo output", 1, 2, 1, 2, {}, {}, false, false},
+  {"stereo input, mono output", 2, 1, 2, 1, {}, {}, false, false},
+};
+
+void PrintTo(const ShapeCase& shape, std::ostream* os)
+{
+  *os << shape.name;
+}
+
+class ShapeTest : public ::testing::TestWithParam<ShapeCase>
+{
+};
+
+TEST_P(ShapeTest, ProcessesWhatIsThereAndTouchesNothingElse)
+{
+  const ShapeCase& shape = GetParam();
+  constexpr int frames = 200;
+  ASSERT_INSTANCE(plugin);
+  ASSERT_EQ(plugin->processor().prepare(2, kSample64, kMaxBlock, 48000.0), kResultOk);
+  ChainModel model(48000.0);
+
+  // A normal block first, so that the filters ring on into the next one.
+  const auto warmup = testSignal<double>(2, frames, 21);
+  Signal<double> output;
+  ASSERT_EQ(pluginRender(*plugin, warmup, output, {frames}, false), kResultOk);
+  ASSERT_TRUE(sameBits(output, modelRender(model, warmup, {frames})));
+
+  const auto signal = testSignal<double>(3, frames, 22);
+  const int inputArray = shape.inputChannels;
+  const int outputArray = shape.outputChannels;
+  GuardedBus<double> input(std::max(inputArray, 0), frames, 0.0);
+  GuardedBus<double> out(std::max(outputArray, 0), frames, kGarbage);
+  for (int c = 0; c < std::max(inputArray, 0); ++c)
+    std::copy(signal[static_cast<size_t>(c)].begin(), signal[static_cast<size_t>(c)].end(), input.channel(c));
+  for (int c : shape.nullInputs)
+    (*input.pointers)[static_cast<size_t>(c)] = nullptr;
+  for (int c : shape.nullOutputs)
+    (*out.pointers)[static_cast<size_t>(c)] = nullptr;
+
+  AudioBusBuffers inputs, outputs;
+  inputs.numChannels = shape.announcedInputs;
+  outputs.numChannels = shape.announcedOutputs;
+  inputs.channelBuffers64 = inputArray < 0 ? nullptr : input.pointers->data();
+  outputs.channelBuffers64 = outputArray < 0 ? nullptr : out.pointers->data();
+  ProcessData data;
+  data.symbolicSampleSize = kSample64;
+  data.numSamples = frames;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = shape.noInputBusArray ? nullptr : &inputs;
+  data.outputs = shape.noOutputBusArray ? nullptr : &outputs;
+  EXPECT_EQ(plugin->processor().process(data), kResultOk);
+
+  // The chain sees the channels that were handed over, silence for the rest.
+  auto isNull = [](const std::vector<int>& list, int c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+  };
+  Signal<double> effective(2, std::vector<double>(frames, 0.0));
+  const bool inputThere = !shape.noInputBusArray && inputArray >= 0;
+  for (int c = 0; c < 2; ++c)
+  {
+    if (inputThere && c < shape.announcedInputs && c < inputArray && !isNull(shape.nullInputs, c))
+      effective[static_cast<size_t>(c)] = signal[static_cast<size_t>(c)];
+  }
+  const auto expected = modelRender(model, effective, {frames});
+
+  const bool outputThere = !shape.noOutputBusArray && outputArray >= 0;
+  for (int c = 0; c < std::max(outputArray, 0); ++c)
+  {
+    SCOPED_TRACE(c);
+    const bool written = outputThere && c < 2 && c < shape.announcedOutputs && !isNull(shape.nullOutputs, c);
+    if (isNull(shape.nullOutputs, c))
+      continue;
+    if (written)
+    {
+      EXPECT_TRUE(sameBits(out.channel(c), expected[static_cast<size_t>(c)].data(), frames));
+    }
+    else
+    {
+      EXPECT_TRUE(out.all(c, frames, kGarbage)) << "a buffer the plug-in does not own was written";
+    }
+  }
+
+  // And the instance carries on normally.
+  const auto after = testSignal<double>(2, frames, 23);
+  ASSERT_EQ(pluginRender(*plugin, after, output, {frames}, false), kResultOk);
+  EXPECT_TRUE(sameBits(output, modelRender(model, after, {frames})));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundle, ShapeTest, ::testing::ValuesIn(kShapeCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  return name;
+});
+
+TEST(BadInput, NegativeFrameCountsMoveNoSample)
+{
+  for (const int32 sampleSize : {kSample32, kSample64})
+  {
+    SCOPED_TRACE(sampleSize);
+    auto plugin = preparedInstance(sampleSize);
+    ASSERT_TRUE(plugin);
+    GuardedBus<float> in32(2, 16, 0.5f), out32(2, 16, kGarbage);
+    GuardedBus<double> in64(2, 16, 0.5), out64(2, 16, kGarbage);
+    AudioBusBuffers inputs, outputs;
+    inputs.numChannels = outputs.numChannels = 2;
+    if (sampleSize == kSample32)
+    {
+      inputs.channelBuffers32 = in32.pointers->data();
+      outputs.channelBuffers32 = out32.pointers->data();
+    }
+    else
+    {
+      inputs.channelBuffers64 = in64.pointers->data();
+      outputs.channelBuffers64 = out64.pointers->data();
+    }
+    ProcessData data;
+    data.symbolicSampleSize = sampleSize;
+    data.numSamples = -5;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    const tresult result = plugin->processor().process(data);
+    EXPECT_TRUE(result == kResultOk || result == kResultFalse) << result;
+    EXPECT_TRUE(out32.all(0, 16, kGarbage) && out32.all(1, 16, kGarbage));
+    EXPECT_TRUE(out64.all(0, 16, kGarbage) && out64.all(1, 16, kGarbage));
+  }
+}
+
+TEST(BadInput, RefusedSampleSizesLeaveTheSetupAsItWas)
+{
+  ASSERT_INSTANCE(plugin);
+  IAudioProcessor* processor = plugin->audioProcessor();
+  struct Row
+  {
+    int32 size;
+    tresult canProcess;
+  };
+  for (const Row row : {Row {kSample32, kResultOk}, Row {kSample64, kResultOk}, Row {2, kResultFalse},
+                        Row {-1, kResultFalse}, Row {0x10000, kResultFalse}})
+  {
+    SCOPED_TRACE(row.size);
+    EXPECT_EQ(processor->canProcessSampleSize(row.size), row.canProcess);
+    ProcessSetup setup {kRealtime, row.size, kMaxBlock, 48000.0};
+    EXPECT_EQ(processor->setupProcessing(setup), row.canProcess);
+  }
+  EXPECT_EQ(processor->getLatencySamples(), 0u);
+  EXPECT_EQ(processor->getTailSamples(), 0u);
+}
+
+}  // namespace
+}  // namespace bundle
