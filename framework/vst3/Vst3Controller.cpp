@@ -26,9 +26,11 @@ tresult PLUGIN_API Vst3Plugin::getEditorState(IBStream* state)
     InstanceLock lock(this);
     ByteBuffer chunk;
     if (!WriteState(&chunk)) return kResultFalse;
-    state->write(chunk.GetBytes(), chunk.Size(), nullptr);
+    // A write the stream refuses must not reach the host as a saved state.
+    if (state->write(chunk.GetBytes(), chunk.Size(), nullptr) != kResultOk) return kResultFalse;
     int32 bypassWord = mIsBypassed ? 1 : 0;
-    state->write(&bypassWord, static_cast<int32>(sizeof(bypassWord)), nullptr);
+    if (state->write(&bypassWord, static_cast<int32>(sizeof(bypassWord)), nullptr) != kResultOk)
+      return kResultFalse;
     return kResultOk;
   }
   catch (...)
@@ -51,7 +53,9 @@ tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
     if (!WriteState(&chunk)) return kResultFalse;
     const int size = chunk.Size();
     if (size == 0) return kResultFalse;
-    state->read(chunk.GetBytes(), size, nullptr);
+    // A read the stream refuses delivers nothing to restore: the settings stay,
+    // and the bypass word must not be taken from the values' bytes.
+    if (state->read(chunk.GetBytes(), size, nullptr) != kResultOk) return kResultFalse;
 
     // A damaged project may hold NaN, which the clamping restore lets through;
     // such a value falls back to the parameter's default.

@@ -121,6 +121,11 @@ TEST(ContextMenu, RemovingAnyViewEmptiesTheList)
   plug->setComponentHandler(&handler);
   plug->PopupHostContextMenuForParam(0, 1, 1);  // second view still open, but no menu
   EXPECT_EQ(handler.menusAsked, 0);
-  EXPECT_EQ(plug->createView("editor"), nullptr);
+  // The next view fills the list again, also for an instance without an editor.
+  IPlugView* view = plug->createView("editor");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(plug->Views().size(), 1u);
+  view->release();
+  EXPECT_TRUE(plug->Views().empty());
   plug->setComponentHandler(nullptr);
 }
