@@ -1,6 +1,10 @@
 #include "corvalune/Corvalune.h"
 
+#include <memory>
+
+#include "corvalune/EditorLayout.h"
 #include "framework/core/PluginTypes.h"
+#include "framework/editor/PlatformEditor.h"
 
 Corvalune::Corvalune(InstanceInfo info)
   : Vst3Plugin(info, kNumParams, "1-1 2-2", 1, "Corvalune", "", "Brindlewood", 0x00010000,
@@ -15,8 +19,11 @@ Corvalune::Corvalune(InstanceInfo info)
   ParamAt(kAmpBypass)->InitInt("Amp Bypass", 0, 0, 1, "", "");
   ParamAt(kTremoloBypass)->InitInt("Tremolo Bypass", 1, 0, 1, "", "");
 
-  // Editor: the background and controls are built here, then attached with
-  // AttachEditor, before the default preset captures the defaults.
+  // The editor is owned here until the instance takes it, so a failure while it
+  // is built frees it with everything else.
+  std::unique_ptr<PlatformEditor> editor = CorvaluneLayout::MakeEditor(this);
+  AttachEditor(editor.get());
+  editor.release();
 
   MakeDefaultPreset("-", 1);
 }

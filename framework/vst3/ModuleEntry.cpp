@@ -1,5 +1,7 @@
 #include "framework/vst3/ModuleEntry.h"
 
+#include "framework/platform/Bundle.h"
+
 namespace {
 
 // Hosts may enter the module more than once; the handle stays recorded until
@@ -21,7 +23,13 @@ CORVALUNE_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
   if (sharedLibraryHandle)
   {
     if (++moduleEntryCount == 1)
+    {
       moduleHandle = sharedLibraryHandle;
+      // Record the bundle that carries this module, so its resources can be
+      // found by the bundle's identifier.
+      platform::RegisterBundleOfModule(
+        platform::ModulePathContaining(reinterpret_cast<const void*>(&ModuleEntry)));
+    }
   }
   return InitModule();
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "framework/vst3/HostParameter.h"
+#include "framework/vst3/Vst3View.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -270,9 +271,19 @@ void Vst3Plugin::removeDependentView(IPlugView*)
   mViews.clear();
 }
 
-IPlugView* PLUGIN_API Vst3Plugin::createView(FIDString)
+IPlugView* PLUGIN_API Vst3Plugin::createView(FIDString name)
 {
-  return nullptr;
+  if (!name || std::strcmp(name, "editor") != 0) return nullptr;
+  try
+  {
+    auto* view = new Vst3View(this);  // its one reference goes to the host
+    addDependentView(view);
+    return view;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;
+  }
 }
 
 // ---- Host hooks of the instance base ---------------------------------------

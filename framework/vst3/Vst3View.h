@@ -1,0 +1,24 @@
+// The view handle through which the host attaches the editor to its own
+// window, removes it again and asks its size.
+#pragma once
+
+#include "public.sdk/source/common/pluginview.h"
+
+class Vst3Plugin;
+
+class Vst3View : public Steinberg::CPluginView
+{
+public:
+  // Holds a counted reference on the instance for the view's whole life.
+  explicit Vst3View(Vst3Plugin* plug);
+  ~Vst3View() override;
+
+  Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API removed() SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) SMTG_OVERRIDE;
+  Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
+
+private:
+  Vst3Plugin* mPlug;
+};
