@@ -5,7 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev
-          juce-modules-source-data libgtest-dev libbenchmark-dev)
+          juce-modules-source-data libgtest-dev libbenchmark-dev
+          # the third-party host check (JUCE's VST 3 hosting)
+          juce-modules-source
+          # the state fuzzer (libFuzzer)
+          clang libclang-rt-14-dev
+          # the command-line renderer
+          libsndfile1-dev
+          # the X11 editor backend and its tests under a virtual display
+          libx11-dev libxtst-dev xvfb)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,5 +28,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCORVALUNE_WERROR="${CORVALUNE_WERROR:-ON}"
+cmake -S . -B "$build_dir" -G Ninja -DCORVALUNE_WERROR="${CORVALUNE_WERROR:-ON}" \
+  -DCORVALUNE_REQUIRE_JUCE="${CORVALUNE_REQUIRE_JUCE:-ON}"
 cmake --build "$build_dir"
