@@ -93,78 +93,64 @@ void EditorView::GetMouseXY(const platform::Event& event, int* x, int* y)
   mPrevY = *y = editorPoint.y;
 }
 
-void EditorView::MouseDown(const platform::Event& event)
+template <class Route>
+void EditorView::RouteMouse(const platform::Event& event, bool rightForm, Route&& route)
 {
   if (!mEditor) return;
   int x, y;
   GetMouseXY(event, &x, &y);
-  MouseMod mod = ViewGeometry::LeftFormMod(event.modifierFlags);
-  if (event.clickCount >= 2)
-    mEditor->OnMouseDblClick(x, y, &mod);
-  else
-    mEditor->OnMouseDown(x, y, &mod);
+  MouseMod mod = rightForm ? ViewGeometry::RightFormMod(event.modifierFlags)
+                           : ViewGeometry::LeftFormMod(event.modifierFlags);
+  route(x, y, &mod);
+}
+
+void EditorView::MouseDown(const platform::Event& event)
+{
+  RouteMouse(event, false, [&](int x, int y, MouseMod* mod) {
+    if (event.clickCount >= 2)
+      mEditor->OnMouseDblClick(x, y, mod);
+    else
+      mEditor->OnMouseDown(x, y, mod);
+  });
 }
 
 void EditorView::MouseUp(const platform::Event& event)
 {
-  if (!mEditor) return;
-  int x, y;
-  GetMouseXY(event, &x, &y);
-  MouseMod mod = ViewGeometry::LeftFormMod(event.modifierFlags);
-  mEditor->OnMouseUp(x, y, &mod);
+  RouteMouse(event, false, [&](int x, int y, MouseMod* mod) { mEditor->OnMouseUp(x, y, mod); });
 }
 
 void EditorView::MouseDragged(const platform::Event& event)
 {
-  if (!mEditor) return;
-  int x, y;
-  GetMouseXY(event, &x, &y);
-  MouseMod mod = ViewGeometry::LeftFormMod(event.modifierFlags);
-  mEditor->OnMouseDrag(x, y, &mod);
+  RouteMouse(event, false, [&](int x, int y, MouseMod* mod) { mEditor->OnMouseDrag(x, y, mod); });
 }
 
 void EditorView::RightMouseDown(const platform::Event& event)
 {
-  if (!mEditor) return;
-  int x, y;
-  GetMouseXY(event, &x, &y);
-  MouseMod mod = ViewGeometry::RightFormMod(event.modifierFlags);
-  mEditor->OnMouseDown(x, y, &mod);
+  // A right-button down is a plain mouse-down whatever its click count.
+  RouteMouse(event, true, [&](int x, int y, MouseMod* mod) { mEditor->OnMouseDown(x, y, mod); });
 }
 
 void EditorView::RightMouseUp(const platform::Event& event)
 {
-  if (!mEditor) return;
-  int x, y;
-  GetMouseXY(event, &x, &y);
-  MouseMod mod = ViewGeometry::RightFormMod(event.modifierFlags);
-  mEditor->OnMouseUp(x, y, &mod);
+  RouteMouse(event, true, [&](int x, int y, MouseMod* mod) { mEditor->OnMouseUp(x, y, mod); });
 }
 
 void EditorView::RightMouseDragged(const platform::Event& event)
 {
-  if (!mEditor) return;
-  int x, y;
-  GetMouseXY(event, &x, &y);
-  MouseMod mod = ViewGeometry::RightFormMod(event.modifierFlags);
-  mEditor->OnMouseDrag(x, y, &mod);
+  RouteMouse(event, true, [&](int x, int y, MouseMod* mod) { mEditor->OnMouseDrag(x, y, mod); });
 }
 
 void EditorView::MouseMoved(const platform::Event& event)
 {
-  if (!mEditor) return;
-  int x, y;
   // Mouse-over routing is off: the position is only remembered for keys.
-  GetMouseXY(event, &x, &y);
+  RouteMouse(event, false, [](int, int, MouseMod*) {});
 }
 
 void EditorView::ScrollWheel(const platform::Event& event)
 {
-  if (!mEditor) return;
-  int x, y;
-  GetMouseXY(event, &x, &y);
-  MouseMod mod = ViewGeometry::LeftFormMod(event.modifierFlags);
-  mEditor->OnMouseWheel(x, y, &mod, ViewGeometry::WheelStep(event.deltaY));
+  RouteMouse(event, false, [&](int x, int y, MouseMod* mod) {
+    mEditor->OnMouseWheel(x, y, mod, ViewGeometry::WheelStep(event.deltaY));
+  });
 }
 
 void EditorView::KeyDown(const platform::Event& event)

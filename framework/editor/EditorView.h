@@ -3,6 +3,7 @@
 // is not flipped: its origin is at the bottom left.
 #pragma once
 
+#include "framework/editor/EditorTypes.h"
 #include "framework/platform/View.h"
 
 class Control;
@@ -46,6 +47,10 @@ private:
   ~EditorView() override = default;
   // The event's position in editor pixels, remembered for key events.
   void GetMouseXY(const platform::Event& event, int* x, int* y);
+  // With an editor attached: position and modifier record (left or right
+  // form), then route(x, y, mod).
+  template <class Route>
+  void RouteMouse(const platform::Event& event, bool rightForm, Route&& route);
 
   platform::Timer* mTimer = nullptr;  // owned by the run loop; null once stopped
   void* mTextFieldView = nullptr;
