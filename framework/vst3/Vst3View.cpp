@@ -4,6 +4,9 @@
 
 #include "framework/editor/Editor.h"
 #include "framework/vst3/Vst3Plugin.h"
+#if CORVALUNE_HAS_X11
+#include "framework/vst3/LinuxRunLoop.h"
+#endif
 
 using namespace Steinberg;
 
@@ -20,6 +23,9 @@ Vst3View::Vst3View(Vst3Plugin* plug) : mPlug(plug)
 
 Vst3View::~Vst3View()
 {
+#if CORVALUNE_HAS_X11
+  mLinuxWindow.reset();  // while the instance, and so its editor, is still held
+#endif
   if (mPlug)
   {
     mPlug->removeDependentView(this);
@@ -33,6 +39,9 @@ tresult PLUGIN_API Vst3View::isPlatformTypeSupported(FIDString type)
   if (!mPlug || !mPlug->GetEditor()) return kResultFalse;
   // "HIView" is reported as supported for old hosts but opens nothing.
   if (SameType(type, kPlatformTypeNSView) || SameType(type, kPlatformTypeHIView)) return kResultOk;
+#if CORVALUNE_HAS_X11
+  if (SameType(type, kPlatformTypeX11EmbedWindowID)) return kResultOk;
+#endif
   return kResultFalse;
 }
 
@@ -40,6 +49,17 @@ tresult PLUGIN_API Vst3View::attached(void* parent, FIDString type)
 {
   Editor* editor = mPlug ? mPlug->GetEditor() : nullptr;
   if (!editor) return kResultFalse;
+#if CORVALUNE_HAS_X11
+  if (SameType(type, kPlatformTypeX11EmbedWindowID))
+  {
+    mLinuxWindow.reset();
+    // Without the host's run loop there is nothing to serve the window: no editor.
+    mLinuxWindow = LinuxEditorWindow::Open(plugFrame, mPlug->getHostContext(), parent, editor);
+    if (!mLinuxWindow) return kResultFalse;
+    mPlug->OnEditorOpen();
+    return kResultOk;
+  }
+#endif
   if (SameType(type, kPlatformTypeNSView))
     editor->OpenWindow(parent);
   else
@@ -56,6 +76,9 @@ tresult PLUGIN_API Vst3View::removed()
     mPlug->OnEditorClose();
     editor->CloseWindow();
   }
+#if CORVALUNE_HAS_X11
+  mLinuxWindow.reset();
+#endif
   return CPluginView::removed();
 }
 

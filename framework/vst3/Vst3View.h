@@ -2,9 +2,12 @@
 // window, removes it again and asks its size.
 #pragma once
 
+#include <memory>
+
 #include "public.sdk/source/common/pluginview.h"
 
 class Vst3Plugin;
+class LinuxEditorWindow;
 
 class Vst3View : public Steinberg::CPluginView
 {
@@ -21,4 +24,7 @@ public:
 
 private:
   Vst3Plugin* mPlug;
+#if CORVALUNE_HAS_X11
+  std::unique_ptr<LinuxEditorWindow> mLinuxWindow;  // the X11 attach in progress
+#endif
 };
