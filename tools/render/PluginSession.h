@@ -59,6 +59,7 @@ public:
   bool startProcessing(int channels, int precision, int maxBlockSize, double sampleRate, std::string& error);
 
   testhost::Processor& processor() { return *mProcessor; }
+  Steinberg::Vst::IEditController* controller() const { return mInstance->controller(); }
 
 private:
   PluginSession() = default;
