@@ -2,52 +2,10 @@
 
 #include <algorithm>
 
+#include "framework/platform/BackingStore.h"
 #include "framework/platform/Raster.h"
 
 namespace platform {
-
-// The context of one view's draw: writes into the window's backing store,
-// clipped to the region being drawn.
-class InProcessWindow::Context : public GraphicsContext
-{
-public:
-  Context(InProcessWindow* window, const View* view, ViewRect clip)
-    : mWindow(window), mOrigin(view->OriginInWindow()), mClip(clip)
-  {
-  }
-
-  void DrawImage(const uint32_t* pixels, int width, int height, int rowSpan, ViewRect dest) override
-  {
-    if (!pixels || width <= 0 || height <= 0 || rowSpan < width) return;
-    const int windowHeight = mWindow->mHeight;
-    const int left = static_cast<int>(mOrigin.x + dest.x);
-    const int top = windowHeight - static_cast<int>(mOrigin.y + dest.y + dest.height);
-    const int rows = std::min(height, static_cast<int>(dest.height));
-    const int cols = std::min(width, static_cast<int>(dest.width));
-    const int clipLeft = static_cast<int>(mOrigin.x + mClip.x);
-    const int clipRight = static_cast<int>(mOrigin.x + mClip.x + mClip.width);
-    const int clipTop = windowHeight - static_cast<int>(mOrigin.y + mClip.y + mClip.height);
-    const int clipBottom = windowHeight - static_cast<int>(mOrigin.y + mClip.y);
-    for (int row = 0; row < rows; ++row)
-    {
-      const int wy = top + row;
-      if (wy < 0 || wy >= windowHeight || wy < clipTop || wy >= clipBottom) continue;
-      const uint32_t* src = pixels + static_cast<size_t>(row) * static_cast<size_t>(rowSpan);
-      uint32_t* dst = mWindow->mPixels.data() + static_cast<size_t>(wy) * static_cast<size_t>(mWindow->mWidth);
-      for (int col = 0; col < cols; ++col)
-      {
-        const int wx = left + col;
-        if (wx < 0 || wx >= mWindow->mWidth || wx < clipLeft || wx >= clipRight) continue;
-        dst[wx] = 0xFF000000u | (src[col] & 0x00FFFFFFu);  // the window shows opaque colour
-      }
-    }
-  }
-
-private:
-  InProcessWindow* mWindow;
-  Point mOrigin;
-  ViewRect mClip;
-};
 
 // The content view's own Release must not destroy the window; it is a plain view.
 InProcessWindow::InProcessWindow(int width, int height, ManualRunLoop* loop)
@@ -88,7 +46,7 @@ void InProcessWindow::DisplayTree(View* view)
   const ViewRect dirty = view->TakeNeedsDisplayRect();
   if (!dirty.IsEmpty())
   {
-    Context context(this, view, dirty);
+    BackingStoreContext context(mPixels, mWidth, mHeight, view, dirty);
     GraphicsContext* previous = mCurrentContext;
     mCurrentContext = &context;
     view->DrawRect(dirty);

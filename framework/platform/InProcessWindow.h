@@ -54,7 +54,6 @@ public:
   bool CopyPixelsTo(Raster* raster) const;
 
 private:
-  class Context;
   void DisplayTree(View* view);
   View* HitTest(View* view, Point windowPoint);
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/platform/BackingStore.h"
+
 namespace platform {
 
 namespace {
@@ -192,49 +194,6 @@ unsigned long PixelFormat::FromRgb(uint32_t rgb) const
 }
 
 } // namespace x11
-
-// The context of one view's draw: writes into the client-side image, clipped
-// to the region being drawn.
-class X11Window::Context : public GraphicsContext
-{
-public:
-  Context(X11Window* window, const View* view, ViewRect clip)
-    : mWindow(window), mOrigin(view->OriginInWindow()), mClip(clip)
-  {
-  }
-
-  void DrawImage(const uint32_t* pixels, int width, int height, int rowSpan, ViewRect dest) override
-  {
-    if (!pixels || width <= 0 || height <= 0 || rowSpan < width) return;
-    const int windowHeight = mWindow->mHeight;
-    const int left = static_cast<int>(mOrigin.x + dest.x);
-    const int top = windowHeight - static_cast<int>(mOrigin.y + dest.y + dest.height);
-    const int rows = std::min(height, static_cast<int>(dest.height));
-    const int cols = std::min(width, static_cast<int>(dest.width));
-    const int clipLeft = static_cast<int>(mOrigin.x + mClip.x);
-    const int clipRight = static_cast<int>(mOrigin.x + mClip.x + mClip.width);
-    const int clipTop = windowHeight - static_cast<int>(mOrigin.y + mClip.y + mClip.height);
-    const int clipBottom = windowHeight - static_cast<int>(mOrigin.y + mClip.y);
-    for (int row = 0; row < rows; ++row)
-    {
-      const int wy = top + row;
-      if (wy < 0 || wy >= windowHeight || wy < clipTop || wy >= clipBottom) continue;
-      const uint32_t* src = pixels + static_cast<size_t>(row) * static_cast<size_t>(rowSpan);
-      uint32_t* dst = mWindow->mPixels.data() + static_cast<size_t>(wy) * static_cast<size_t>(mWindow->mWidth);
-      for (int col = 0; col < cols; ++col)
-      {
-        const int wx = left + col;
-        if (wx < 0 || wx >= mWindow->mWidth || wx < clipLeft || wx >= clipRight) continue;
-        dst[wx] = 0xFF000000u | (src[col] & 0x00FFFFFFu);  // the window shows opaque colour
-      }
-    }
-  }
-
-private:
-  X11Window* mWindow;
-  Point mOrigin;
-  ViewRect mClip;
-};
 
 std::unique_ptr<X11Window> X11Window::Open(unsigned long parent, int width, int height, DescriptorRunLoop* loop,
                                            std::string* error)
@@ -529,7 +488,7 @@ void X11Window::DisplayTree(View* view, ViewRect* drawn)
   const ViewRect dirty = view->TakeNeedsDisplayRect();
   if (!dirty.IsEmpty())
   {
-    Context context(this, view, dirty);
+    BackingStoreContext context(mPixels, mWidth, mHeight, view, dirty);
     GraphicsContext* previous = mCurrentContext;
     mCurrentContext = &context;
     view->DrawRect(dirty);

@@ -145,7 +145,6 @@ public:
   uint32_t PixelAt(int x, int yFromTop) const;
 
 private:
-  class Context;
   X11Window(_XDisplay* display, unsigned long parent, int width, int height, DescriptorRunLoop* loop);
   bool Create(std::string* error);
   void ServeQueuedEvents(bool readConnection);
