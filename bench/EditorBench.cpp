@@ -8,37 +8,17 @@
 #include <vector>
 
 #include "framework/editor/BitmapControls.h"
+#include "HeadlessEditor.h"
 #include "framework/editor/Editor.h"
 #include "framework/platform/Raster.h"
 
 namespace
 {
 
-class BenchEditor : public Editor
+class BenchEditor : public HeadlessEditor
 {
 public:
-  BenchEditor() : Editor(nullptr, 800, 371, 0) {}
-
-  bool CopyToScreen(Rect*) override { return true; }
-  Raster* LoadPlatformBitmap(int, const char*) override { return nullptr; }
-  void ForceEndUserEdit() override {}
-  int ShowMessageBox(const char*, const char*, int) override { return 0; }
-  PopupMenu* CreatePopupMenu(PopupMenu*, Rect*) override { return nullptr; }
-  void CreateTextEntry(Control*, TextStyle*, Rect*, const char*, Param*) override {}
-  void HostPath(TextBuf*) override {}
-  void PluginPath(TextBuf*) override {}
-  void DesktopPath(TextBuf*) override {}
-  void AppSupportPath(TextBuf*, bool) override {}
-  void SandboxSafeAppSupportPath(TextBuf*) override {}
-  void PromptForFile(TextBuf*, FileAction, TextBuf*, char*) override {}
-  bool PromptForColor(Color*, char*) override { return false; }
-  bool OpenURL(const char*, const char*, const char*, const char*) override { return false; }
-  using Editor::OpenWindow;
-  void* OpenWindow(void*) override { return nullptr; }
-  void CloseWindow() override {}
-  void* GetWindow() override { return nullptr; }
-  bool GetTextFromClipboard(TextBuf*) override { return false; }
-  void UpdateTooltips() override {}
+  BenchEditor() : HeadlessEditor(nullptr, 800, 371, 0) {}
 };
 
 // A w x h raster with a pattern and, for soft rasters, an alpha falling off

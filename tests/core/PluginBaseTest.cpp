@@ -231,7 +231,7 @@ TEST(PluginBase, AttachEditorPushesNormalizedValuesAndRefreshPushesPlainOnes)
   EXPECT_EQ(plug.GetEditor(), nullptr);
   plug.RefreshParamControls();                    // no editor: nothing to do
 
-  auto* editor = new HeadlessEditor(&plug);
+  auto* editor = new ProbeEditor(&plug);
   auto* bass = new RecordingControl(&plug, 0);
   auto* wide = new RecordingControl(&plug, 1);
   editor->AttachControl(bass);
@@ -259,7 +259,7 @@ TEST(PluginBase, AttachedEditorIsDestroyedBeforeTheParameters)
   {
     TestPlugin plug;
     plug.InitCorvaluneParams();
-    plug.AttachEditor(new HeadlessEditor(&plug, &destroyed, &paramsAtDestruction));
+    plug.AttachEditor(new ProbeEditor(&plug, &destroyed, &paramsAtDestruction));
     EXPECT_FALSE(destroyed);
   }
   EXPECT_TRUE(destroyed);

@@ -1,21 +1,21 @@
-// An editor without a platform window, and a control that records the values
-// the instance hands it.
+// An editor that reports its destruction, and a control that records the
+// values the instance hands it.
 #pragma once
 
 #include <vector>
 
 #include "framework/core/PluginBase.h"
 #include "framework/editor/Control.h"
-#include "framework/editor/Editor.h"
+#include "HeadlessEditor.h"
 
-class HeadlessEditor : public Editor
+class ProbeEditor : public HeadlessEditor
 {
 public:
-  HeadlessEditor(PluginBase* plug, bool* destroyed = nullptr, int* paramsAtDestruction = nullptr)
-    : Editor(plug, 800, 371, 25), mDestroyed(destroyed), mParamsAtDestruction(paramsAtDestruction)
+  ProbeEditor(PluginBase* plug, bool* destroyed = nullptr, int* paramsAtDestruction = nullptr)
+    : HeadlessEditor(plug, 800, 371, 25), mDestroyed(destroyed), mParamsAtDestruction(paramsAtDestruction)
   {
   }
-  ~HeadlessEditor() override
+  ~ProbeEditor() override
   {
     // Reads the instance's parameters: they must still exist.
     if (mDestroyed) *mDestroyed = true;
@@ -26,25 +26,6 @@ public:
     }
   }
 
-  bool CopyToScreen(Rect*) override { return true; }
-  void ForceEndUserEdit() override {}
-  int ShowMessageBox(const char*, const char*, int) override { return 0; }
-  PopupMenu* CreatePopupMenu(PopupMenu*, Rect*) override { return nullptr; }
-  void CreateTextEntry(Control*, TextStyle*, Rect*, const char*, Param*) override {}
-  void HostPath(TextBuf*) override {}
-  void PluginPath(TextBuf*) override {}
-  void DesktopPath(TextBuf*) override {}
-  void AppSupportPath(TextBuf*, bool) override {}
-  void SandboxSafeAppSupportPath(TextBuf*) override {}
-  void PromptForFile(TextBuf*, FileAction, TextBuf*, char*) override {}
-  bool PromptForColor(Color*, char*) override { return false; }
-  bool OpenURL(const char*, const char*, const char*, const char*) override { return false; }
-  void* OpenWindow(void*) override { return nullptr; }
-  void CloseWindow() override {}
-  void* GetWindow() override { return nullptr; }
-  bool GetTextFromClipboard(TextBuf*) override { return false; }
-  void UpdateTooltips() override {}
-  Raster* LoadPlatformBitmap(int, const char*) override { return nullptr; }
 
 private:
   bool* mDestroyed;

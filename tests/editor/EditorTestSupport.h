@@ -13,6 +13,7 @@
 
 #include "framework/core/PluginBase.h"
 #include "framework/editor/BitmapControls.h"
+#include "HeadlessEditor.h"
 #include "framework/editor/Editor.h"
 #include "framework/platform/Raster.h"
 
@@ -86,7 +87,7 @@ inline MemRaster* SolidRaster(int w, int h, uint32_t argb)
 // Platform side of the editor for tests: LoadPlatformBitmap builds the raster
 // registered under the requested name (null for an unknown name, like a
 // missing file) and counts the loads; CopyToScreen counts its calls.
-class TestEditor : public Editor
+class TestEditor : public HeadlessEditor
 {
 public:
   using Editor::OpenWindow;
@@ -99,7 +100,7 @@ public:
   };
 
   explicit TestEditor(PluginBase* plug, int w = 800, int h = 371, int fps = 0)
-    : Editor(plug, w, h, fps)
+    : HeadlessEditor(plug, w, h, fps)
   {
   }
 
@@ -121,23 +122,6 @@ public:
     return true;
   }
 
-  void ForceEndUserEdit() override {}
-  int ShowMessageBox(const char*, const char*, int) override { return 0; }
-  PopupMenu* CreatePopupMenu(PopupMenu*, Rect*) override { return nullptr; }
-  void CreateTextEntry(Control*, TextStyle*, Rect*, const char*, Param*) override {}
-  void HostPath(TextBuf*) override {}
-  void PluginPath(TextBuf*) override {}
-  void DesktopPath(TextBuf*) override {}
-  void AppSupportPath(TextBuf*, bool) override {}
-  void SandboxSafeAppSupportPath(TextBuf*) override {}
-  void PromptForFile(TextBuf*, FileAction, TextBuf*, char*) override {}
-  bool PromptForColor(Color*, char*) override { return false; }
-  bool OpenURL(const char*, const char*, const char*, const char*) override { return false; }
-  void* OpenWindow(void*) override { return nullptr; }
-  void CloseWindow() override {}
-  void* GetWindow() override { return nullptr; }
-  bool GetTextFromClipboard(TextBuf*) override { return false; }
-  void UpdateTooltips() override {}
 
   int mLoads = 0;
   int mScreenCopies = 0;
