@@ -11,7 +11,6 @@
 #include <mutex>
 #include <utility>
 
-#include "framework/platform/BackingStore.h"
 
 namespace platform {
 
@@ -213,13 +212,10 @@ std::unique_ptr<X11Window> X11Window::Open(unsigned long parent, int width, int 
 }
 
 X11Window::X11Window(::Display* display, unsigned long parent, int width, int height, DescriptorRunLoop* loop)
-  : mDisplay(display), mParent(parent), mWidth(width), mHeight(height), mLoop(loop),
-    mContent(new View({0.0, 0.0, static_cast<double>(width), static_cast<double>(height)})),
-    mPixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u)
+  : BackedWindow(width, height, 0xFF000000u), mDisplay(display), mParent(parent), mLoop(loop)
 {
   ErrorTrap::Track(mDisplay);
   XSetIOErrorExitHandler(mDisplay, &X11Window::OnConnectionLost, this);
-  mContent->MovedToWindow(this);
 }
 
 bool X11Window::Create(std::string* error)
@@ -285,13 +281,9 @@ bool X11Window::Create(std::string* error)
 
 X11Window::~X11Window()
 {
-  *mAlive = false;
-  // Views still here leave the window: an editor's view then closes the
-  // editor's side and stops its timer while the loop still serves it.
-  for (View* subview : mContent->Subviews())
-    if (subview->Superview() == mContent) subview->RemoveFromSuperview();
-  mContent->MovedToWindow(nullptr);
-  mContent->Release();
+  // An editor's view closes its side and stops its timer while the loop
+  // still serves it.
+  DetachViews();
 
   if (mLoop)
   {
@@ -317,22 +309,9 @@ void X11Window::OnConnectionLost(::Display*, void* window)
 
 int X11Window::ConnectionFd() const { return XConnectionNumber(mDisplay); }
 
-bool X11Window::MakeFirstResponder(View* view)
+void X11Window::KeyNotHandled(const Event& event)
 {
-  if (view && (!view->AcceptsFirstResponder() || view->GetWindow() != this)) return false;
-  mFirstResponder = view;
-  return true;
-}
-
-void X11Window::ViewWillLeave(View* view)
-{
-  if (mFirstResponder == view) mFirstResponder = nullptr;
-  if (mMouseView == view) mMouseView = nullptr;
-}
-
-void X11Window::KeyNotHandled(const Event&)
-{
-  ++mUnhandledKeys;
+  BackedWindow::KeyNotHandled(event);
   if (mConnectionLost || !mEventInDispatch || mEventInDispatch->type != KeyPress) return;
   // The host's window gets the key as if it had been typed there.
   XEvent forwarded = *mEventInDispatch;
@@ -482,25 +461,6 @@ void X11Window::DisplayInvalidated()
   if (!drawn.IsEmpty()) PutImage(drawn);
 }
 
-void X11Window::DisplayTree(View* view, ViewRect* drawn)
-{
-  view->Retain();
-  const ViewRect dirty = view->TakeNeedsDisplayRect();
-  if (!dirty.IsEmpty())
-  {
-    BackingStoreContext context(mPixels, mWidth, mHeight, view, dirty);
-    GraphicsContext* previous = mCurrentContext;
-    mCurrentContext = &context;
-    view->DrawRect(dirty);
-    mCurrentContext = previous;
-    const Point origin = view->OriginInWindow();
-    *drawn = drawn->Union({origin.x + dirty.x, origin.y + dirty.y, dirty.width, dirty.height});
-  }
-  for (View* subview : view->Subviews())
-    if (subview->Superview() == view) DisplayTree(subview, drawn);
-  view->Release();
-}
-
 void X11Window::PutImage(ViewRect windowRect)
 {
   // Window coordinates (origin bottom left) to X's (origin top left), whole pixels.
@@ -517,76 +477,6 @@ void X11Window::PutImage(ViewRect windowRect)
   XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), mImage, left, top, left, top, static_cast<unsigned>(right - left),
             static_cast<unsigned>(bottom - top));
   XFlush(mDisplay);
-}
-
-View* X11Window::HitTest(View* view, Point windowPoint)
-{
-  const std::vector<View*> subviews = view->Subviews();
-  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
-  {
-    View* subview = *it;
-    const Point origin = subview->OriginInWindow();
-    const ViewRect inWindow{origin.x, origin.y, subview->Frame().width, subview->Frame().height};
-    if (inWindow.Contains(windowPoint)) return HitTest(subview, windowPoint);
-  }
-  return view;
-}
-
-void X11Window::SendEvent(const Event& event)
-{
-  View* target = nullptr;
-  switch (event.type)
-  {
-    case EventType::MouseDown:
-    case EventType::RightMouseDown:
-      target = HitTest(mContent, event.locationInWindow);
-      mMouseView = target;
-      if (target->AcceptsFirstResponder()) MakeFirstResponder(target);
-      break;
-    case EventType::MouseDragged:
-    case EventType::RightMouseDragged:
-    case EventType::MouseUp:
-    case EventType::RightMouseUp:
-      target = mMouseView ? mMouseView : HitTest(mContent, event.locationInWindow);
-      break;
-    case EventType::MouseMoved:
-      if (!mAcceptsMouseMoved) return;
-      target = HitTest(mContent, event.locationInWindow);
-      break;
-    case EventType::ScrollWheel:
-      target = HitTest(mContent, event.locationInWindow);
-      break;
-    case EventType::KeyDown:
-      if (!mFirstResponder)
-      {
-        KeyNotHandled(event);
-        return;
-      }
-      target = mFirstResponder;
-      break;
-  }
-  const std::shared_ptr<bool> alive = mAlive;
-  target->Retain();
-  switch (event.type)
-  {
-    case EventType::MouseDown: target->MouseDown(event); break;
-    case EventType::RightMouseDown: target->RightMouseDown(event); break;
-    case EventType::MouseDragged: target->MouseDragged(event); break;
-    case EventType::RightMouseDragged: target->RightMouseDragged(event); break;
-    case EventType::MouseUp: target->MouseUp(event); break;
-    case EventType::RightMouseUp: target->RightMouseUp(event); break;
-    case EventType::MouseMoved: target->MouseMoved(event); break;
-    case EventType::ScrollWheel: target->ScrollWheel(event); break;
-    case EventType::KeyDown: target->KeyDown(event); break;
-  }
-  target->Release();
-  if (*alive && (event.type == EventType::MouseUp || event.type == EventType::RightMouseUp)) mMouseView = nullptr;
-}
-
-uint32_t X11Window::PixelAt(int x, int yFromTop) const
-{
-  if (x < 0 || yFromTop < 0 || x >= mWidth || yFromTop >= mHeight) return 0;
-  return mPixels[static_cast<size_t>(yFromTop) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/platform/BackedWindow.h"
 #include "framework/platform/RunLoop.h"
 #include "framework/platform/View.h"
 
@@ -96,7 +97,7 @@ struct PixelFormat
 
 } // namespace x11
 
-class X11Window : public Window, public RunLoopObserver, public FileDescriptorHandler
+class X11Window : public BackedWindow, public RunLoopObserver, public FileDescriptorHandler
 {
 public:
   // Opens a connection to the display named by DISPLAY and maps a child window
@@ -111,22 +112,14 @@ public:
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
 
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
   unsigned long WindowID() const { return mWindow; }
   unsigned long ParentID() const { return mParent; }
   int ConnectionFd() const;
 
   // Window
-  View* ContentView() const override { return mContent; }
-  bool MakeFirstResponder(View* view) override;
-  View* FirstResponder() const override { return mFirstResponder; }
-  void SetAcceptsMouseMovedEvents(bool accepts) override { mAcceptsMouseMoved = accepts; }
-  GraphicsContext* CurrentContext() override { return mCurrentContext; }
   RunLoop* GetRunLoop() override { return mLoop; }
   // Unhandled keys go on to the host's window.
   void KeyNotHandled(const Event& event) override;
-  void ViewWillLeave(View* view) override;
 
   // Serves every event the connection holds, then draws what is invalidated.
   void RunLoopDidRun() override;
@@ -135,14 +128,8 @@ public:
   // Draws every invalidated region, a superview before its subviews, and sends
   // what was drawn to the X server.
   void DisplayInvalidated();
-  // Routes an event as the in-process backend does.
-  void SendEvent(const Event& event);
 
-  bool AcceptsMouseMovedEvents() const { return mAcceptsMouseMoved; }
-  int UnhandledKeyCount() const { return mUnhandledKeys; }
   bool ConnectionLost() const { return mConnectionLost; }
-  // The client-side image: opaque 32-bit pixels, rows top to bottom.
-  uint32_t PixelAt(int x, int yFromTop) const;
 
 private:
   X11Window(_XDisplay* display, unsigned long parent, int width, int height, DescriptorRunLoop* loop);
@@ -150,8 +137,6 @@ private:
   void ServeQueuedEvents(bool readConnection);
   void HandleEvent(_XEvent& event);
   void InvalidateTree(View* view, ViewRect windowRect);
-  void DisplayTree(View* view, ViewRect* drawn);
-  View* HitTest(View* view, Point windowPoint);
   void PutImage(ViewRect windowRect);
   Point WindowPoint(int x, int y) const;
   static void OnConnectionLost(_XDisplay* display, void* window);
@@ -164,24 +149,12 @@ private:
   x11::PixelFormat mFormat;
   bool mDirectPixels = false;  // the image's data is mPixels itself
   std::vector<uint32_t> mConverted;
-  int mWidth;
-  int mHeight;
   DescriptorRunLoop* mLoop;
   bool mWatching = false;
   bool mConnectionLost = false;
-  View* mContent;
-  View* mFirstResponder = nullptr;
-  View* mMouseView = nullptr;
-  GraphicsContext* mCurrentContext = nullptr;
-  bool mAcceptsMouseMoved = false;
-  int mUnhandledKeys = 0;
   const _XEvent* mEventInDispatch = nullptr;  // the X key event behind a KeyDown
-  // Cleared by the destructor: a dispatch in progress (a host may close the
-  // editor from inside an event) stops at once.
-  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   x11::ClickCounter mClicks;
   int mLastClickCount = 1;
-  std::vector<uint32_t> mPixels;
 };
 
 } // namespace platform
