@@ -11,7 +11,6 @@
 #include <mutex>
 #include <utility>
 
-
 namespace platform {
 
 namespace {
