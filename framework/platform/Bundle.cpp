@@ -90,6 +90,16 @@ bool RegisterBundleOfModule(const std::string& modulePath)
 
 std::string BundleRootForIdentifier(const std::string& identifier)
 {
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    for (const auto& entry : Registry())
+      if (entry.first == identifier) return entry.second;
+  }
+  // The bundle that carries this very code is loaded too, even when no module
+  // entry recorded it (some hosts never call it).
+  static const bool ownBundleRecorded =
+    RegisterBundleOfModule(ModulePathContaining(reinterpret_cast<const void*>(&BundleRootForIdentifier)));
+  if (!ownBundleRecorded) return "";
   std::lock_guard<std::mutex> lock(RegistryMutex());
   for (const auto& entry : Registry())
     if (entry.first == identifier) return entry.second;

@@ -20,7 +20,8 @@ bool RegisterBundleOfModule(const std::string& modulePath);
 // Records a bundle folder under an identifier (tests, tools).
 void RegisterBundle(const std::string& identifier, const std::string& bundleRoot);
 
-// The root folder of the loaded bundle with that identifier, or "".
+// The root folder of the loaded bundle with that identifier, or "". The loaded
+// bundles are those recorded, and the one that carries this code.
 std::string BundleRootForIdentifier(const std::string& identifier);
 
 // The path of resource name.type in the bundle's Contents/Resources/, or ""
