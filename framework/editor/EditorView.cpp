@@ -8,7 +8,7 @@
 
 namespace {
 
-// The number of characters of a UTF-8 text, and its first code point.
+// The length of a UTF-8 text in UTF-16 units, and its first code point.
 int CountCharacters(const std::string& text, uint32_t* first)
 {
   int count = 0;
@@ -24,7 +24,9 @@ int CountCharacters(const std::string& text, uint32_t* first)
     for (size_t k = 1; k < length && i + k < text.size(); ++k)
       code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
     if (count == 0) *first = code;
-    ++count;
+    // Counted as the platform's text counts: characters beyond the basic
+    // plane take two units.
+    count += code >= 0x10000 ? 2 : 1;
     i += length;
   }
   return count;
@@ -57,12 +59,16 @@ void EditorView::KillTimer()
 
 void EditorView::RemoveFromSuperview()
 {
+  // Closing the editor's side gives up the editor's reference, which is the
+  // last one when no parent holds the view.
+  Retain();
   if (PlatformEditor* editor = mEditor)
   {
     mEditor = nullptr;
     editor->CloseWindow();
   }
   platform::View::RemoveFromSuperview();
+  Release();
 }
 
 void EditorView::OnTimer(platform::Timer* timer)

@@ -34,7 +34,15 @@ void* PlatformEditor::OpenWindow(void* parent)
   platform::RunLoop* previous = platform::RunLoop::Current();
   platform::Window* window = parentView ? parentView->GetWindow() : nullptr;
   if (window && window->GetRunLoop()) platform::RunLoop::SetCurrent(window->GetRunLoop());
-  mView = new EditorView(this);
+  try
+  {
+    mView = new EditorView(this);
+  }
+  catch (...)
+  {
+    platform::RunLoop::SetCurrent(previous);
+    throw;
+  }
   platform::RunLoop::SetCurrent(previous);
   if (parentView) parentView->AddSubview(mView);
   UpdateTooltips();

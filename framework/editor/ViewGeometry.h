@@ -41,9 +41,18 @@ inline int TruncToInt(double v)
 
 // A mouse location in view coordinates to the editor pixel it addresses. The
 // offsets are 2 and 3 (not 0 and 1): that is where clicks have always landed.
+// The sum of ints, saturated to the int range.
+inline int SaturatedInt(long long v)
+{
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
 inline Point ViewToEditorPoint(double viewX, double viewY, int editorHeight)
 {
-  return Point{TruncToInt(viewX) - 2, editorHeight - 3 - TruncToInt(viewY)};
+  return Point{SaturatedInt(static_cast<long long>(TruncToInt(viewX)) - 2),
+               SaturatedInt(static_cast<long long>(editorHeight) - 3 - TruncToInt(viewY))};
 }
 
 // A dirty editor rectangle to the view region to invalidate, grown by one
@@ -62,7 +71,9 @@ inline Rect ViewRegionToEditorRect(const Region& region, int editorHeight)
   const int y = TruncToInt(region.y);
   const int w = TruncToInt(region.w);
   const int h = TruncToInt(region.h);
-  return Rect{x, editorHeight - y - h, x + w, editorHeight - y};
+  const long long height = editorHeight;
+  return Rect{x, SaturatedInt(height - y - h), SaturatedInt(static_cast<long long>(x) + w),
+              SaturatedInt(height - y)};
 }
 
 // The wheel step handed to the editor: the vertical delta truncated toward zero.

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -14,20 +17,56 @@ namespace platform {
 
 namespace {
 
-// Starts the desktop's opener with an argument vector (never through a shell)
-// and reports whether it succeeded. The opener hands the link to the browser
-// and returns at once.
+// Children started earlier whose exit has not been collected yet.
+std::mutex& OpenerMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<pid_t>& PendingOpeners()
+{
+  static std::vector<pid_t> pending;
+  return pending;
+}
+
+// Collects the openers that have finished, without waiting for the others.
+void ReapFinishedOpeners()
+{
+  std::vector<pid_t>& pending = PendingOpeners();
+  for (auto it = pending.begin(); it != pending.end();)
+  {
+    int status = 0;
+    const pid_t result = waitpid(*it, &status, WNOHANG);
+    if (result == 0 || (result < 0 && errno == EINTR))
+      ++it;
+    else
+      it = pending.erase(it);  // finished, or already collected by the host
+  }
+}
+
+// Starts the desktop's opener with an argument vector (never through a shell).
+// The link opens once the opener has started; it is not waited for, since the
+// caller holds the instance's locks and the opener may run as long as the
+// browser does.
 bool RunOpener(const std::string& target)
 {
+  std::lock_guard<std::mutex> lock(OpenerMutex());
+  ReapFinishedOpeners();
   const char* opener = "xdg-open";
   std::string arg = target;
   char* argv[] = {const_cast<char*>(opener), arg.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  try
+  {
+    PendingOpeners().push_back(pid);
+  }
+  catch (const std::bad_alloc&)
+  {
+    // Not collected: the child stays a zombie until the host exits.
+  }
+  return true;
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 
 namespace platform {
 
-// Opens an absolute URL (scheme://...). False when the text is not a valid URL
-// or the handler did not open it.
+// Opens an absolute URL (scheme://...) by starting the desktop's opener.
+// False when the text is not a valid URL or the opener cannot be started.
 bool OpenWebLink(const char* url);
 // Opens a file path (relative paths are taken from the working directory).
-// False when the path is empty or the handler did not open it.
+// False when the path is empty or the opener cannot be started.
 bool OpenFileLink(const char* path);
 
 // True when text can be made into a URL: printable ASCII without blanks or

@@ -39,6 +39,8 @@ bool HostParameter::fromString(const TChar* string, ParamValue& valueNormalized)
     Steinberg::String text(string);
     text.toMultiByte();
     plain = std::atof(text.text8());
+    // "nan" is no number a parameter can take: it reads as text without one.
+    if (std::isnan(plain)) plain = 0.0;
   }
   catch (...)
   {

@@ -5,7 +5,7 @@
 namespace {
 
 // Hosts may enter the module more than once; the handle stays recorded until
-// every entry that brought one has been balanced by an exit.
+// every entry has been balanced by an exit.
 void* moduleHandle = nullptr;
 int moduleEntryCount = 0;
 
@@ -20,15 +20,20 @@ extern "C" {
 
 CORVALUNE_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
 {
-  if (sharedLibraryHandle)
+  ++moduleEntryCount;
+  if (sharedLibraryHandle && !moduleHandle)
   {
-    if (++moduleEntryCount == 1)
+    moduleHandle = sharedLibraryHandle;
+    // Record the bundle that carries this module, so its resources can be
+    // found by the bundle's identifier.
+    try
     {
-      moduleHandle = sharedLibraryHandle;
-      // Record the bundle that carries this module, so its resources can be
-      // found by the bundle's identifier.
       platform::RegisterBundleOfModule(
         platform::ModulePathContaining(reinterpret_cast<const void*>(&ModuleEntry)));
+    }
+    catch (...)
+    {
+      // The editor looks for its own bundle again when it needs an image.
     }
   }
   return InitModule();
@@ -38,7 +43,7 @@ CORVALUNE_EXPORT bool ModuleExit()
 {
   if (!DeinitModule())
     return false;
-  if (moduleHandle && --moduleEntryCount == 0)
+  if (moduleEntryCount > 0 && --moduleEntryCount == 0)
     moduleHandle = nullptr;
   return true;
 }

@@ -65,8 +65,15 @@ Vst3Plugin::~Vst3Plugin()
 tresult PLUGIN_API Vst3Plugin::initialize(FUnknown* context)
 {
   tresult result = SingleComponentEffect::initialize(context);
+  // The SDK refuses a second initialize only when it keeps a context; after a
+  // null context the component is refused here, so nothing is built twice.
+  if (result == kResultOk && mComponentBuilt) result = kResultFalse;
   if (result == kResultOk)
   {
+    // A bus that cannot be made counts as memory exhausted.
+    const auto require = [](const void* made) {
+      if (!made) throw std::bad_alloc();
+    };
     try
     {
       String128 name;
@@ -74,7 +81,7 @@ tresult PLUGIN_API Vst3Plugin::initialize(FUnknown* context)
       if (static_cast<int32>(mainIn & 0xFFFFFFFF) > 0)
       {
         WidenLabel(mInputBusLabels.Get(0), name);
-        addAudioInput(name, mainIn, kMain, BusInfo::kDefaultActive);
+        require(addAudioInput(name, mainIn, kMain, BusInfo::kDefaultActive));
       }
 
       if (mIsInst)
@@ -82,23 +89,23 @@ tresult PLUGIN_API Vst3Plugin::initialize(FUnknown* context)
         for (int i = 0; i < NOutChannels(); i += 2)
         {
           WidenLabel(mOutputBusLabels.Get(i / 2), name);
-          addAudioOutput(name, SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+          require(addAudioOutput(name, SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive));
         }
       }
       else
       {
         WidenLabel(mOutputBusLabels.Get(0), name);
-        addAudioOutput(name, getSpeakerArrForChans(NOutChannels()), kMain, BusInfo::kDefaultActive);
+        require(addAudioOutput(name, getSpeakerArrForChans(NOutChannels()), kMain, BusInfo::kDefaultActive));
       }
 
       if (mSideChainChannels != 0)
       {
         if (mSideChainChannels > 2) mSideChainChannels = 2;
         WidenLabel(mInputBusLabels.Get(1), name);
-        addAudioInput(name, getSpeakerArrForChans(mSideChainChannels), kAux, 0);
+        require(addAudioInput(name, getSpeakerArrForChans(mSideChainChannels), kAux, 0));
       }
 
-      if (mDoesMIDI) addEventInput(STR16("MIDI Input"), 1, kMain, BusInfo::kDefaultActive);
+      if (mDoesMIDI) require(addEventInput(STR16("MIDI Input"), 1, kMain, BusInfo::kDefaultActive));
 
       if (PresetCount() >= 1)
       {
@@ -142,6 +149,7 @@ tresult PLUGIN_API Vst3Plugin::initialize(FUnknown* context)
         }
         parameters.addParameter(new HostParameter(param, static_cast<ParamID>(i), unit));
       }
+      mComponentBuilt = true;
     }
     catch (...)
     {
@@ -158,6 +166,7 @@ tresult PLUGIN_API Vst3Plugin::initialize(FUnknown* context)
 
 tresult PLUGIN_API Vst3Plugin::terminate()
 {
+  mComponentBuilt = false;
   return SingleComponentEffect::terminate();
 }
 

@@ -120,6 +120,7 @@ protected:
   bool mSideChainIsConnected = false;
   Steinberg::Vst::ProcessContext mProcessContext{};
   std::vector<Steinberg::IPlugView*> mViews;
+  bool mComponentBuilt = false;  // buses and host parameters exist (initialize to terminate)
 
 private:
   template <class Sample> void ProcessBlockOfBuses(Steinberg::Vst::ProcessData& data, int nFrames);

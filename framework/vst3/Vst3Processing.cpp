@@ -49,13 +49,15 @@ tresult PLUGIN_API Vst3Plugin::setBusArrangements(SpeakerArrangement* inputs, in
     if (in && ChannelCount(in->getArrangement()) != nIn)
     {
       audioInputs.clear();
-      addAudioInput(STR16("Input"), getSpeakerArrForChans(nIn), kMain, BusInfo::kDefaultActive);
+      if (!addAudioInput(STR16("Input"), getSpeakerArrForChans(nIn), kMain, BusInfo::kDefaultActive))
+        return kOutOfMemory;
     }
     AudioBus* out = getAudioOutput(0);
     if (out && ChannelCount(out->getArrangement()) != nOut)
     {
       audioOutputs.clear();
-      addAudioOutput(STR16("Output"), getSpeakerArrForChans(nOut), kMain, BusInfo::kDefaultActive);
+      if (!addAudioOutput(STR16("Output"), getSpeakerArrForChans(nOut), kMain, BusInfo::kDefaultActive))
+        return kOutOfMemory;
     }
     return numIns == 1 ? kResultOk : kResultFalse;
   }
@@ -80,6 +82,8 @@ tresult PLUGIN_API Vst3Plugin::setActive(TBool state)
 tresult PLUGIN_API Vst3Plugin::setupProcessing(ProcessSetup& setup)
 {
   if (static_cast<uint32>(setup.symbolicSampleSize) > kSample64) return kResultFalse;
+  // A negative largest block holds no sample: refused like an unknown sample size.
+  if (setup.maxSamplesPerBlock < 0) return kResultFalse;
   try
   {
     InstanceLock lock(this);
@@ -244,8 +248,11 @@ void Vst3Plugin::RefuseBlock(ProcessData& data, int nFrames)
     Sample** buffers = ChannelBuffers<Sample>(bus);
     const int c = PresentChannels<Sample>(bus);
     const int inRange = c < nOut - pos ? c : nOut - pos;
-    for (int k = 0; k < inRange; ++k)
-      if (buffers[k]) std::memset(buffers[k], 0, static_cast<size_t>(nFrames) * sizeof(Sample));
+    // An inactive bus is never written, refused block or not.
+    const AudioBus* own = getAudioOutput(i);
+    if (own && own->isActive())
+      for (int k = 0; k < inRange; ++k)
+        if (buffers[k]) std::memset(buffers[k], 0, static_cast<size_t>(nFrames) * sizeof(Sample));
     pos += inRange;
   }
 }

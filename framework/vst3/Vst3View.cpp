@@ -49,6 +49,23 @@ tresult PLUGIN_API Vst3View::attached(void* parent, FIDString type)
 {
   Editor* editor = mPlug ? mPlug->GetEditor() : nullptr;
   if (!editor) return kResultFalse;
+  try
+  {
+    return OpenEditor(editor, parent, type);
+  }
+  catch (...)
+  {
+    // Memory ran out while the window was made: nothing stays open.
+    editor->CloseWindow();
+#if CORVALUNE_HAS_X11
+    mLinuxWindow.reset();
+#endif
+    return kOutOfMemory;
+  }
+}
+
+tresult Vst3View::OpenEditor(Editor* editor, void* parent, FIDString type)
+{
 #if CORVALUNE_HAS_X11
   if (SameType(type, kPlatformTypeX11EmbedWindowID))
   {

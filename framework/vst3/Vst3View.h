@@ -6,6 +6,7 @@
 
 #include "public.sdk/source/common/pluginview.h"
 
+class Editor;
 class Vst3Plugin;
 class LinuxEditorWindow;
 
@@ -23,6 +24,9 @@ public:
   Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
 
 private:
+  // The attach itself; may throw when memory runs out.
+  Steinberg::tresult OpenEditor(Editor* editor, void* parent, Steinberg::FIDString type);
+
   Vst3Plugin* mPlug;
 #if CORVALUNE_HAS_X11
   std::unique_ptr<LinuxEditorWindow> mLinuxWindow;  // the X11 attach in progress

@@ -128,6 +128,29 @@ TEST(BadInput, BlocksBeforeAnySetupAreZeroFilledAndRefusedButAFlushIsServed)
   EXPECT_EQ(plugin->normalized(kTreble), 0.125);
 }
 
+TEST(BadInput, ARefusedBlockLeavesAnInactiveOutputBusUntouched)
+{
+  auto plugin = preparedInstance(kSample32);
+  ASSERT_TRUE(plugin);
+  ASSERT_EQ(plugin->processor().activateBus(kOutput, 0, false), kResultOk);
+  const int32 numSamples = kMaxBlock + 1;
+  GuardedBus<float> input(2, numSamples, 0.5f);
+  GuardedBus<float> output(2, numSamples, float(kGarbage));
+  AudioBusBuffers inputs, outputs;
+  inputs.numChannels = outputs.numChannels = 2;
+  attach(inputs, input.pointers->data());
+  attach(outputs, output.pointers->data());
+  ProcessData data;
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = numSamples;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = &inputs;
+  data.outputs = &outputs;
+  EXPECT_EQ(plugin->processor().process(data), kResultFalse);
+  EXPECT_TRUE(output.all(0, numSamples, float(kGarbage)));
+  EXPECT_TRUE(output.all(1, numSamples, float(kGarbage)));
+}
+
 // Host buffers shaped wrongly, one case per row. After a normal block has put
 // the chain in motion, each case's block must give what the chain gives for
 // the input that is actually there, and write nothing it was not handed.
@@ -306,6 +329,24 @@ TEST(BadInput, RefusedSampleSizesLeaveTheSetupAsItWas)
   }
   EXPECT_EQ(processor->getLatencySamples(), 0u);
   EXPECT_EQ(processor->getTailSamples(), 0u);
+}
+
+TEST(BadInput, ANegativeLargestBlockIsRefusedAndTheSetupStays)
+{
+  auto plugin = preparedInstance(kSample32);
+  ASSERT_TRUE(plugin);
+  ProcessSetup setup {kRealtime, kSample32, -5, 44100.0};
+  EXPECT_EQ(plugin->audioProcessor()->setupProcessing(setup), kResultFalse);
+  // The earlier setup still serves: a flush and a full block are taken.
+  auto changes = testhost::makeHostObject<testhost::ParameterChanges>();
+  changes->add(kMid, 0.25);
+  EXPECT_EQ(plugin->processor().flush(changes.get()), kResultOk);
+  EXPECT_EQ(plugin->normalized(kMid), 0.25);
+  GuardedBus<float> input(2, kMaxBlock, 0.5f);
+  GuardedBus<float> output(2, kMaxBlock, 0.0f);
+  EXPECT_EQ(plugin->processor().processBlock<float>(input.pointers->data(), 2, output.pointers->data(), 2,
+                                                    kMaxBlock),
+            kResultOk);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Rectangle rules and the view <-> editor arithmetic.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "framework/editor/EditorTypes.h"
 #include "framework/editor/ViewGeometry.h"
 
@@ -75,6 +77,11 @@ TEST(ViewGeometryTest, ViewPointToEditorPointUsesTheTwoAndThreePixelOffsets)
   EXPECT_EQ(ViewGeometry::ViewToEditorPoint(0.0, 0.0, 371), (ViewGeometry::Point{-2, 368}));
   // Truncation is toward zero, not down.
   EXPECT_EQ(ViewGeometry::ViewToEditorPoint(-0.5, -0.5, 371), (ViewGeometry::Point{-2, 368}));
+  // Coordinates no int holds saturate, also after the offsets.
+  EXPECT_EQ(ViewGeometry::ViewToEditorPoint(-1e300, 1e300, 371), (ViewGeometry::Point{INT_MIN, 368 - INT_MAX}));
+  EXPECT_EQ(ViewGeometry::ViewToEditorPoint(1e300, -1e300, 371), (ViewGeometry::Point{INT_MAX - 2, INT_MAX}));
+  EXPECT_EQ(ViewGeometry::ViewRegionToEditorRect(ViewGeometry::Region{1e300, -1e300, 1e300, 1e300}, 371),
+            (Rect{INT_MAX, 372, INT_MAX, INT_MAX}));
 }
 
 TEST(ViewGeometryTest, DirtyRectRoundTripsOnePixelLargerRightAndBelow)

@@ -343,10 +343,17 @@ TEST_F(EditorViewTest, LinkAreaClickReachesTheOpener)
   Send(MouseEvent(platform::EventType::MouseUp, 750, 360));
   setenv("PATH", oldPath.c_str(), 1);
 
-  std::ifstream opened(log);
-  std::stringstream text;
-  text << opened.rdbuf();
-  EXPECT_EQ(text.str(), "https://brindlewood.example/corvalune\n");
+  // The opener runs on its own; the click does not wait for it.
+  std::string opened;
+  for (int waited = 0; waited < 200 && opened.empty(); ++waited)
+  {
+    std::ifstream file(log);
+    std::stringstream text;
+    text << file.rdbuf();
+    opened = text.str();
+    if (opened.empty()) usleep(10000);
+  }
+  EXPECT_EQ(opened, "https://brindlewood.example/corvalune\n");
   EXPECT_TRUE(mHandler->edits().empty());
   std::remove(log.c_str());
   std::remove(opener.c_str());

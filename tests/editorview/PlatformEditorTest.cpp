@@ -78,6 +78,47 @@ TEST_F(PlatformEditorTest, OpensWithoutAParentAndClosesTwiceSafely)
   EXPECT_FALSE(editor.CopyToScreen(&r));  // no view
 }
 
+TEST_F(PlatformEditorTest, AViewWithoutAParentRemovesItselfSafely)
+{
+  PlatformEditor editor(&mPlug, 800, 371, 0);
+  auto* view = static_cast<EditorView*>(editor.OpenWindow(nullptr));
+  ASSERT_NE(view, nullptr);
+  // The editor's reference is the view's last: closing must not pull the
+  // view away under its own feet.
+  view->RemoveFromSuperview();
+  EXPECT_EQ(editor.View(), nullptr);
+  EXPECT_EQ(mLoop.TimerCount(), 0);
+}
+
+TEST_F(PlatformEditorTest, KeysOfMoreThanOneCharacterAreDropped)
+{
+  PlatformEditor editor(&mPlug, 800, 371, 0);
+  editor.OpenWindow(mWindow.ContentView());
+  platform::Event key;
+  key.type = platform::EventType::KeyDown;
+  const struct
+  {
+    const char* text;
+    int keyCode;
+    int reachesHost;
+  } rows[] = {
+    {"q", 12, 1},                 // recognised, no control takes it: on to the host
+    {"\xEF\x9C\x84", 122, 1},      // F1, one private character: on to the host
+    {"\xF0\x9F\x8E\xB8", 0, 0},    // one character outside the basic plane counts as two
+    {"ab", 0, 0},
+    {"", 0, 0},
+  };
+  for (const auto& row : rows)
+  {
+    const int before = mWindow.UnhandledKeyCount();
+    key.charactersIgnoringModifiers = row.text;
+    key.keyCode = row.keyCode;
+    mWindow.SendEvent(key);
+    EXPECT_EQ(mWindow.UnhandledKeyCount() - before, row.reachesHost) << row.text;
+  }
+  editor.CloseWindow();
+}
+
 TEST_F(PlatformEditorTest, LinkTextsThatMakeNoUrlAreRefused)
 {
   PlatformEditor editor(&mPlug, 800, 371, 0);

@@ -178,6 +178,19 @@ TEST(Lifecycle, SecondInitializeIsRefusedButRestoresDefaults)
   EXPECT_EQ(plug->paramChanges, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
+TEST(Lifecycle, SecondInitializeAfterANullContextBuildsNothingTwice)
+{
+  PlugPtr plug(new TestPlug());
+  ASSERT_EQ(plug->initialize(nullptr), kResultOk);
+  plug->setParamNormalized(0, 0.1);
+  // The SDK keeps no context to refuse by; the component is still built once.
+  EXPECT_EQ(plug->initialize(nullptr), kResultFalse);
+  ExpectHostList(*plug, kNineEntries);
+  EXPECT_EQ(plug->getBusCount(kAudio, kInput), 1);
+  EXPECT_EQ(plug->getBusCount(kAudio, kOutput), 1);
+  EXPECT_DOUBLE_EQ(plug->Plain(0), 0.8);
+}
+
 TEST(Lifecycle, TerminateDropsHostSideAndInitializeRebuildsIt)
 {
   PlugPtr plug = MakeInitialized();
@@ -253,6 +266,7 @@ TEST(HostParameterObject, FromStringReadsTheLeadingNumberClamped)
   } rows[] = {
     {0, "0.8", 0.8}, {0, "50 %", 1.0}, {0, "abc", 0.0}, {0, "", 0.0},
     {3, "abc", 0.0}, {4, "0.5", 0.25}, {4, "  1.5dB", 0.75},
+    {0, "nan", 0.0}, {3, "NaN %", 0.0}, {4, "inf", 1.0},
   };
   for (const auto& row : rows)
   {

@@ -288,6 +288,7 @@ TEST(Guards, OversizedOrEarlyBlocksAreRefusedWithSilence)
   // Before any setup the block size is 0: any frames are too many.
   std::unique_ptr<TestPlug, PlugDeleter> early(new TestPlug());
   early->initialize(nullptr);
+  early->activateBus(kAudio, kOutput, 0, true);  // an inactive bus is never written
   std::vector<float> buf(8, -7.0f);
   float* ptrs[2] = {buf.data(), nullptr};
   AudioBusBuffers out;
