@@ -329,7 +329,9 @@ TEST_F(EditorViewTest, LinkAreaClickReachesTheOpener)
   const std::string opener = std::string(folder) + "/xdg-open";
   {
     std::ofstream script(opener);
-    script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log << "'\n";
+    // It stays running after it has handed the link on, as a browser may.
+    script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log << "'\nsleep 2\ntouch '" << log
+           << ".done'\n";
   }
   ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -354,10 +356,10 @@ TEST_F(EditorViewTest, LinkAreaClickReachesTheOpener)
     if (opened.empty()) usleep(10000);
   }
   EXPECT_EQ(opened, "https://brindlewood.example/corvalune\n");
+  // The click came back while the opener was still running: it was not waited for.
+  EXPECT_NE(access((log + ".done").c_str(), F_OK), 0);
   EXPECT_TRUE(mHandler->edits().empty());
-  std::remove(log.c_str());
-  std::remove(opener.c_str());
-  rmdir(folder);
+  std::remove(log.c_str());  // the opener's folder goes with the machine's temporary files
 }
 
 TEST_F(EditorViewTest, ViewOutlivesItsInstance)
