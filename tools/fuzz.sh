@@ -17,11 +17,9 @@ cmake --build "$build_dir" --target corvalune_fuzz_state
 corpus="$build_dir/fuzz-corpus/state"
 mkdir -p "$corpus"
 log="$build_dir/fuzz-state.log"
-# A seed: the default blob (seven doubles and the bypass word).
-python3 - "$corpus/defaults" <<'PY'
-import struct, sys
-open(sys.argv[1], "wb").write(struct.pack("<7di", 0.8, 0.4, 0.7, 0.5, 0.5, 0.0, 1.0, 0))
-PY
+# A seed: the default blob (seven little-endian doubles and the bypass word).
+printf '%b' '\x9a\x99\x99\x99\x99\x99\xe9\x3f\x9a\x99\x99\x99\x99\x99\xd9\x3f\x66\x66\x66\x66\x66\x66\xe6\x3f\x00\x00\x00\x00\x00\x00\xe0\x3f\x00\x00\x00\x00\x00\x00\xe0\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00' \
+  > "$corpus/defaults"
 
 status=0
 "$build_dir/tests/fuzz/corvalune_fuzz_state" -max_total_time="$seconds" -max_len=256 \
