@@ -1,5 +1,6 @@
 #include "framework/platform/Link.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,8 +57,26 @@ bool RunOpener(const std::string& target)
   const char* opener = "xdg-open";
   std::string arg = target;
   char* argv[] = {const_cast<char*>(opener), arg.data(), nullptr};
+  // The opener gets none of the host's open files (audio devices, say) and
+  // no blocked signals.
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&files) != 0) return false;
+  if (posix_spawnattr_init(&attributes) != 0)
+  {
+    posix_spawn_file_actions_destroy(&files);
+    return false;
+  }
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
+  posix_spawnattr_setsigmask(&attributes, &noSignals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
+  const int spawned = posix_spawnp(&pid, opener, &files, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return false;
   try
   {
     PendingOpeners().push_back(pid);

@@ -15,8 +15,8 @@ namespace platform {
 
 namespace {
 
-// Xlib reports protocol errors to one process-wide handler whose default ends
-// the process. Errors on our own connections (a parent the host destroyed
+// Xlib reports protocol errors, and broken connections, to process-wide
+// handlers whose defaults end the process. Errors on our own connections (a parent the host destroyed
 // before removing the editor, say) are counted and otherwise ignored; all
 // others go on to the handler that was installed before ours.
 class ErrorTrap
@@ -29,6 +29,7 @@ public:
     if (!sInstalled)
     {
       sPrevious = XSetErrorHandler(&ErrorTrap::Handle);
+      sPreviousIO = XSetIOErrorHandler(&ErrorTrap::HandleIO);
       sInstalled = true;
     }
   }
@@ -44,9 +45,13 @@ public:
     // (it may chain to ours, so ours stays in place).
     XErrorHandler current = XSetErrorHandler(sPrevious);
     if (current != &ErrorTrap::Handle)
+    {
       XSetErrorHandler(current);
-    else
-      sInstalled = false;
+      return;
+    }
+    XIOErrorHandler currentIO = XSetIOErrorHandler(sPreviousIO);
+    if (currentIO != &ErrorTrap::HandleIO) XSetIOErrorHandler(currentIO);
+    sInstalled = false;
   }
 
   static unsigned long ErrorCount(::Display* display)
@@ -74,9 +79,25 @@ private:
     return previous ? previous(display, event) : 0;
   }
 
+  // A broken connection: the process-wide handler's default ends the
+  // process. For our connections it returns, and the connection's own exit
+  // handler then marks the window's connection as lost.
+  static int HandleIO(::Display* display)
+  {
+    XIOErrorHandler previous = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(sMutex);
+      for (const auto& entry : sDisplays)
+        if (entry.first == display) return 0;
+      previous = sPreviousIO;
+    }
+    return previous ? previous(display) : 0;
+  }
+
   static inline std::mutex sMutex;
   static inline std::vector<std::pair<::Display*, unsigned long>> sDisplays;
   static inline XErrorHandler sPrevious = nullptr;
+  static inline XIOErrorHandler sPreviousIO = nullptr;
   static inline bool sInstalled = false;
 };
 
@@ -205,7 +226,16 @@ std::unique_ptr<X11Window> X11Window::Open(unsigned long parent, int width, int 
   if (width <= 0 || height <= 0) return fail("the window has no size");
   ::Display* display = XOpenDisplay(nullptr);
   if (!display) return fail("cannot open the X display (DISPLAY)");
-  std::unique_ptr<X11Window> window(new X11Window(display, parent, width, height, loop));
+  std::unique_ptr<X11Window> window;
+  try
+  {
+    window.reset(new X11Window(display, parent, width, height, loop));
+  }
+  catch (...)
+  {
+    XCloseDisplay(display);  // the window never owned it
+    throw;
+  }
   if (!window->Create(error)) return nullptr;  // the destructor undoes what was made
   return window;
 }

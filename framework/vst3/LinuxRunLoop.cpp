@@ -198,13 +198,25 @@ bool LinuxRunLoop::WatchFileDescriptor(int fd, platform::FileDescriptorHandler* 
   for (HostEventHandler* existing : mHandlers)
     if (existing->Handler() == handler) return false;
   auto* hostHandler = new HostEventHandler(this, fd, handler);
+  // Listed before the host knows it, so a failure to list leaves nothing
+  // registered that no one would unregister.
+  try
+  {
+    mHandlers.push_back(hostHandler);
+  }
+  catch (...)
+  {
+    hostHandler->Detach();
+    hostHandler->release();
+    throw;
+  }
   if (mHost->registerEventHandler(hostHandler, fd) != kResultOk)
   {
+    mHandlers.pop_back();
     hostHandler->Detach();
     hostHandler->release();
     return false;
   }
-  mHandlers.push_back(hostHandler);
   return true;
 }
 

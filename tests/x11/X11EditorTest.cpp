@@ -323,6 +323,19 @@ TEST_F(X11EditorTest, AHostWindowDestroyedBeforeTheRemovalIsSurvived)
   mPlugin.reset();
 }
 
+TEST_F(X11EditorTest, AKilledEditorConnectionLeavesTheHostRunning)
+{
+  ASSERT_NO_FATAL_FAILURE(Attach());
+  // The server drops the client that owns the editor's window (xkill does this).
+  XKillClient(mHost->display(), EditorWindow());
+  XSync(mHost->display(), False);
+  mFrame->Pump(200);  // the editor's connection breaks while the host loop serves it
+  EXPECT_EQ(kResultOk, mPlugin->view->removed());
+  EXPECT_EQ(0, mFrame->TimerCount());
+  EXPECT_EQ(0, mFrame->HandlerCount());
+  mPlugin.reset();
+}
+
 TEST_F(X11EditorTest, TheRunLoopIsAlsoFoundThroughTheHostContext)
 {
   // No frame set: the host context handed to initialize offers the loop.
