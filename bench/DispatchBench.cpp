@@ -4,18 +4,18 @@
 
 #include <vector>
 
-#include "framework/core/PluginBase.h"
+#include "HostlessPlugin.h"
 
 namespace {
 
 constexpr int kFrames = 512;
 
-class BenchPlugin : public PluginBase
+class BenchPlugin : public HostlessPlugin
 {
 public:
   BenchPlugin()
-    : PluginBase(7, "1-1 2-2", 1, "Corvalune", "", "Brindlewood", 0x10000, FourCC("Crv1"),
-                 FourCC("Brwd"), 0, false, false, false, kAPIVST3)
+    : HostlessPlugin(7, "1-1 2-2", 1, "Corvalune", "", "Brindlewood", 0x10000, FourCC("Crv1"),
+                     FourCC("Brwd"), 0, false, false, false, kAPIVST3)
   {
     SetInputChannelConnections(0, 2, true);
     SetOutputChannelConnections(0, 2, true);
@@ -29,16 +29,6 @@ public:
       for (int s = 0; s < nFrames; ++s) outputs[c][s] = inputs[c][s] * 0.5;
   }
 
-  void BeginHostEdit(int) override {}
-  void PerformHostEdit(int, double) override {}
-  void EndHostEdit(int) override {}
-  void NotifyHostOfProgramChange() override {}
-  int GetSamplePos() override { return 0; }
-  double GetTempo() override { return 120.0; }
-  void GetTimeSig(int*, int*) override {}
-  void GetTime(TimeInfo*) override {}
-  void ResizeEditor(int, int) override {}
-  bool SendMidi(MidiMessage*) override { return false; }
 };
 
 template <class T>

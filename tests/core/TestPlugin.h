@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/PluginBase.h"
+#include "HostlessPlugin.h"
 
-class TestPlugin : public PluginBase
+class TestPlugin : public HostlessPlugin
 {
 public:
   explicit TestPlugin(int nParams = 7, const char* channelIO = "1-1 2-2", int nPresets = 1)
-    : PluginBase(nParams, channelIO, nPresets, "Corvalune", "", "Brindlewood", 0x10000,
-                 FourCC("Crv1"), FourCC("Brwd"), 0, false, false, false, kAPIVST3)
+    : HostlessPlugin(nParams, channelIO, nPresets, "Corvalune", "", "Brindlewood", 0x10000,
+                     FourCC("Crv1"), FourCC("Brwd"), 0, false, false, false, kAPIVST3)
   {
   }
 
@@ -39,13 +39,6 @@ public:
   void BeginHostEdit(int idx) override { calls.push_back({"begin", idx, 0.0}); }
   void PerformHostEdit(int idx, double value) override { calls.push_back({"perform", idx, value}); }
   void EndHostEdit(int idx) override { calls.push_back({"end", idx, 0.0}); }
-  void NotifyHostOfProgramChange() override {}
-  int GetSamplePos() override { return 0; }
-  double GetTempo() override { return 120.0; }
-  void GetTimeSig(int*, int*) override {}
-  void GetTime(TimeInfo*) override {}
-  void ResizeEditor(int, int) override {}
-  bool SendMidi(MidiMessage*) override { return false; }
 
   // Calls of one kind, in order.
   std::vector<Call> CallsOf(const std::string& what) const

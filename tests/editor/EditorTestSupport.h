@@ -14,17 +14,18 @@
 #include "framework/core/PluginBase.h"
 #include "framework/editor/BitmapControls.h"
 #include "HeadlessEditor.h"
+#include "HostlessPlugin.h"
 #include "framework/editor/Editor.h"
 #include "framework/platform/Raster.h"
 
 // Records begin (B), perform (V), end (E) notices, context-menu requests (M)
 // and OnParamChange (C) as short strings, in order.
-class RecordingPlug : public PluginBase
+class RecordingPlug : public HostlessPlugin
 {
 public:
   explicit RecordingPlug(int nParams = 8, PluginApi api = kAPIVST3)
-    : PluginBase(nParams, "1-1 2-2", 1, "Test", "Test", "Test", 0x10000, 0x54657374, 0x54657374,
-                 0, false, true, false, api)
+    : HostlessPlugin(nParams, "1-1 2-2", 1, "Test", "Test", "Test", 0x10000, 0x54657374, 0x54657374,
+                     0, false, true, false, api)
   {
     for (int i = 0; i < nParams; ++i) ParamAt(i)->InitDouble("p", 0.0, 0.0, 1.0, 0.001);
   }
@@ -43,17 +44,6 @@ public:
   }
   void OnParamChange(int idx) override { mChanged.push_back(idx); }
 
-  void NotifyHostOfProgramChange() override {}
-  int GetSamplePos() override { return 0; }
-  double GetTempo() override { return 120.0; }
-  void GetTimeSig(int* numerator, int* denominator) override
-  {
-    *numerator = 4;
-    *denominator = 4;
-  }
-  void GetTime(TimeInfo*) override {}
-  void ResizeEditor(int, int) override {}
-  bool SendMidi(MidiMessage*) override { return false; }
 
   // The notices and context-menu requests joined by spaces.
   std::string Log() const
