@@ -107,35 +107,34 @@ TEST(SignalChain, BothSwitchesBypassedPassesInputExactly)
   EXPECT_TRUE(SameBits(out.right, in.right));
 }
 
-TEST(SignalChain, DefaultsShapeThenToneStack)
+// Three blocks through the plug-in against the reference of the stage that
+// should be heard.
+template <class Reference>
+void ExpectBlocksMatch(Corvalune& plug)
 {
-  CorvalunePtr plug = MakeCorvalune();
-  ToneReference reference;
+  Reference reference;
   for (int block = 0; block < 3; ++block)
   {
     Block in(kFrames, block * kFrames);
     Output out, expected;
-    ProcessThrough(*plug, in, out);
+    ProcessThrough(plug, in, out);
     reference.Run(in, expected, kDefaultKnobs);
     EXPECT_TRUE(SameBits(out.left, expected.left)) << "block " << block;
     EXPECT_TRUE(SameBits(out.right, expected.right)) << "block " << block;
   }
 }
 
+TEST(SignalChain, DefaultsShapeThenToneStack)
+{
+  CorvalunePtr plug = MakeCorvalune();
+  ExpectBlocksMatch<ToneReference>(*plug);
+}
+
 TEST(SignalChain, AmpBypassedTremoloWorksOnRawInput)
 {
   CorvalunePtr plug = MakeCorvalune();
   SetSwitches(*plug, 1.0, 0.0);
-  TremoloReference reference;
-  for (int block = 0; block < 3; ++block)
-  {
-    Block in(kFrames, block * kFrames);
-    Output out, expected;
-    ProcessThrough(*plug, in, out);
-    reference.Run(in, expected, kDefaultKnobs);
-    EXPECT_TRUE(SameBits(out.left, expected.left)) << "block " << block;
-    EXPECT_TRUE(SameBits(out.right, expected.right)) << "block " << block;
-  }
+  ExpectBlocksMatch<TremoloReference>(*plug);
 }
 
 // The tone stacks keep running while the amp is bypassed, so switching it
