@@ -54,7 +54,7 @@ private:
   TextBuf mBundleID;
   platform::ColorSpace* mColorSpace = nullptr;  // made by the first CopyToScreen
   HeapBuf mHeapBuf;
-  void* mHostWindow = nullptr;
+  [[maybe_unused]] void* mHostWindow = nullptr;  // for the platform-window form of opening, not used here
 };
 
 // Loads the PNG resource named by the last path component of name (without
