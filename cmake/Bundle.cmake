@@ -30,8 +30,8 @@ target_link_options(Corvalune PRIVATE
   "-Wl,--version-script=${_corvalune_exports}"
 )
 
-# The bundle's identifier, by which the editor finds its images.
-set(CORVALUNE_BUNDLE_ID "com.Brindlewood.vst3.Corvalune")
+# The bundle's identifier (set with the effect library, which looks its
+# images up by it).
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Info.plist.in "${CORVALUNE_BUNDLE_DIR}/Contents/Info.plist" @ONLY)
 
 set(_corvalune_resources "${CORVALUNE_BUNDLE_DIR}/Contents/Resources")

@@ -42,7 +42,8 @@ constexpr Rect kLinkArea{703, 343, 803, 443};
 std::unique_ptr<PlatformEditor> MakeEditor(PluginBase* plug)
 {
   auto editor = std::make_unique<PlatformEditor>(plug, kWidth, kHeight, 0);
-  editor->SetBundleIdentifier(kBundleID);
+  // The build gives the identifier of the bundle that carries the images.
+  editor->SetBundleIdentifier(CORVALUNE_BUNDLE_ID);
   editor->AttachBackground(106, "resources/img/BG.png");
 
   for (const KnobPlace& knob : kKnobs)

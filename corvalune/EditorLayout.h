@@ -11,8 +11,6 @@ namespace CorvaluneLayout {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 371;
-// Must equal the identifier of the bundle that carries the images.
-constexpr const char* kBundleID = "com.Brindlewood.vst3.Corvalune";
 constexpr const char* kProductURL = "https://brindlewood.example/corvalune";
 
 // Builds the editor for plug; the caller attaches it to the instance.
