@@ -324,7 +324,10 @@ X11Window::~X11Window()
     mImage->data = nullptr;  // the pixels are ours, not Xlib's
     XDestroyImage(mImage);
   }
-  if (mGC && !mConnectionLost) XFreeGC(mDisplay, static_cast<GC>(mGC));
+  // Freed on a lost connection too: Xlib then drops the request, as it does
+  // for the default GCs that XCloseDisplay frees, and nothing else releases
+  // the GC's client-side memory.
+  if (mGC) XFreeGC(mDisplay, static_cast<GC>(mGC));
   if (mWindow && !mConnectionLost) XDestroyWindow(mDisplay, mWindow);
   XCloseDisplay(mDisplay);
   ErrorTrap::Untrack(mDisplay);
