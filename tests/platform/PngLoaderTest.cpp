@@ -4,6 +4,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -87,10 +90,35 @@ void WriteFile(const std::string& path, const Bytes& bytes)
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string TempPath(const std::string& name)
+// A file of its own in the temporary folder, removed when it goes: these tests
+// may run at the same time in other processes.
+class TempFile
 {
-  return ::testing::TempDir() + "corvalune_png_" + name + ".png";
-}
+public:
+  explicit TempFile(const std::string& name)
+  {
+    std::string pattern = ::testing::TempDir() + "corvalune_png_" + name + "_XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+    {
+      ADD_FAILURE() << "cannot make a temporary file " << pattern;
+      return;
+    }
+    close(fd);
+    mPath = pattern;
+  }
+  ~TempFile()
+  {
+    if (!mPath.empty()) std::remove(mPath.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& Path() const { return mPath; }
+
+private:
+  std::string mPath;
+};
 
 std::vector<uint32_t> Pixels(const Raster& raster)
 {
@@ -168,7 +196,8 @@ TEST(LoadPng, ConvertsEveryFormatToStraightArgb)
 
   for (const ConversionCase& c : cases)
   {
-    const std::string path = TempPath(c.name);
+    const TempFile file(c.name);
+    const std::string& path = file.Path();
     ASSERT_TRUE(WritePng(path, c.spec)) << c.name;
     std::unique_ptr<Raster> raster(LoadPng(path.c_str()));
     ASSERT_NE(raster, nullptr) << c.name;
@@ -176,7 +205,6 @@ TEST(LoadPng, ConvertsEveryFormatToStraightArgb)
     EXPECT_EQ(raster->W(), c.spec.width) << c.name;
     EXPECT_EQ(raster->H(), c.spec.height) << c.name;
     EXPECT_EQ(Pixels(*raster), c.expected) << c.name;
-    std::remove(path.c_str());
   }
 }
 
@@ -194,11 +222,9 @@ Bytes ValidPngBytes()
     seed = seed * 1664525u + 1013904223u;
     s.rows.push_back(static_cast<unsigned char>(seed >> 24));
   }
-  const std::string path = TempPath("valid");
-  EXPECT_TRUE(WritePng(path, s));
-  Bytes bytes = ReadFile(path);
-  std::remove(path.c_str());
-  return bytes;
+  const TempFile file("valid");
+  EXPECT_TRUE(WritePng(file.Path(), s));
+  return ReadFile(file.Path());
 }
 
 uint32_t ReadBe32(const Bytes& b, size_t at)
@@ -278,7 +304,8 @@ TEST(LoadPng, DamagedOrMissingFilesGiveNull)
 {
   for (const DamageCase& c : DamagedFiles())
   {
-    const std::string path = TempPath(c.name);
+    const TempFile file(c.name);
+    const std::string& path = file.Path();
     WriteFile(path, c.bytes);
     EXPECT_EQ(LoadPng(path.c_str()), nullptr) << c.name;
 
@@ -288,16 +315,21 @@ TEST(LoadPng, DamagedOrMissingFilesGiveNull)
     EXPECT_EQ(LoadPng(path.c_str(), &fill), nullptr) << c.name;
     EXPECT_EQ(fill.W(), 2) << c.name;
     EXPECT_EQ(fill.Row(0)[1], 0x12345678u) << c.name;
-    std::remove(path.c_str());
   }
-  EXPECT_EQ(LoadPng(TempPath("does_not_exist").c_str()), nullptr);
+  std::string missing;
+  {
+    const TempFile gone("does_not_exist");  // made and removed again
+    missing = gone.Path();
+  }
+  EXPECT_EQ(LoadPng(missing.c_str()), nullptr);
   EXPECT_EQ(LoadPng(::testing::TempDir().c_str()), nullptr);  // a folder
   EXPECT_EQ(LoadPng(nullptr), nullptr);
 }
 
 TEST(LoadPng, FillsAGivenRasterKeepingItsRowSpan)
 {
-  const std::string path = TempPath("fill");
+  const TempFile file("fill");
+  const std::string& path = file.Path();
   WriteFile(path, ValidPngBytes());
   std::unique_ptr<Raster> fresh(LoadPng(path.c_str()));
   ASSERT_NE(fresh, nullptr);
@@ -309,7 +341,6 @@ TEST(LoadPng, FillsAGivenRasterKeepingItsRowSpan)
   EXPECT_EQ(fill.H(), 16);
   EXPECT_EQ(fill.RowSpan(), 32);
   EXPECT_EQ(Pixels(fill), Pixels(*fresh));
-  std::remove(path.c_str());
 }
 
 // The editor's own bitmaps decode and fit the layout: 800 x 371 background,
