@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -200,6 +201,7 @@ TEST_P(RenderKeepsFormat, FormatRateAndSamples)
   const ToolRun run = runTool({"--set", "Bass=1", "--set", "Mid=1", "--set", "Treble=1", folder.path("in"),
                                folder.path("out")});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
 
   SF_INFO info;
   Signal<double> output;
@@ -234,6 +236,60 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase {"aiff_pcm24_mono", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 1, 1.0 / 8388608},
                     FormatCase {"flac_pcm16_stereo", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2, 1.0 / 32768},
                     FormatCase {"wavex_float_mono", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 22050, 1, 0.0}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+struct ShortCase
+{
+  const char* name;
+  int format;
+  int channels;
+  int bytesPerSample;
+};
+
+void PrintTo(const ShortCase& file, std::ostream* os)
+{
+  *os << file.name;
+}
+
+class RenderReportsShortInput : public ::testing::TestWithParam<ShortCase>
+{
+};
+
+// A file cut off after its header was written: libsndfile reads the frames
+// that are there, and the header still declares them all.
+TEST_P(RenderReportsShortInput, AndRendersWhatItHolds)
+{
+  const ShortCase& file = GetParam();
+  constexpr int kDeclared = 48000, kHeld = 250;
+  ScratchFolder folder;
+  const std::string in = folder.path("in");
+  writeAudio(in, file.format, 48000, testSignal(file.channels, kDeclared, 0.5));
+  const auto frameBytes = static_cast<std::uintmax_t>(file.channels * file.bytesPerSample);
+  const std::uintmax_t headerBytes = std::filesystem::file_size(in) - kDeclared * frameBytes;
+  std::filesystem::resize_file(in, headerBytes + kHeld * frameBytes);
+  SF_INFO inputInfo;
+  Signal<double> input;
+  ASSERT_TRUE(readAudio(in, inputInfo, input));
+  ASSERT_EQ(inputInfo.frames, kHeld);
+
+  const ToolRun run = runTool({in, folder.path("out")});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string report = "the input file '" + in + "' is short: it holds " + std::to_string(kHeld) + " of the " +
+                             std::to_string(kDeclared) + " frames its header declares";
+  EXPECT_NE(run.errors.find(report), std::string::npos) << run.errors;
+  SF_INFO info;
+  Signal<double> output;
+  ASSERT_TRUE(readAudio(folder.path("out"), info, output));
+  EXPECT_EQ(info.format, inputInfo.format);
+  EXPECT_EQ(info.frames, kHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Formats, RenderReportsShortInput,
+  ::testing::Values(ShortCase {"wav_pcm16_stereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 2},
+                    ShortCase {"wav_big_endian_pcm32_mono", SF_FORMAT_WAV | SF_FORMAT_PCM_32 | SF_ENDIAN_BIG, 1, 4},
+                    ShortCase {"wavex_float_stereo", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 2, 4},
+                    ShortCase {"aiff_pcm24_mono", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, 3}),
   [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase

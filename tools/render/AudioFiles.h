@@ -41,11 +41,20 @@ public:
 
   // The file's major format, sample format and byte order.
   int format() const { return mInfo.format; }
+  // The frames the file's header declares, and those read so far: a file
+  // cut short holds fewer than its header declares.
+  std::int64_t declaredFrames() const { return mDeclaredFrames; }
+  std::int64_t framesRead() const { return mFramesRead; }
 
 private:
+  // A read's answer: -1 on an error, else the frames read, which are counted.
+  std::int64_t counted(sf_count_t got);
+
   SNDFILE* mFile = nullptr;
   SF_INFO mInfo {};
   std::string mPath;
+  std::int64_t mDeclaredFrames = -1;
+  std::int64_t mFramesRead = 0;
 };
 
 class AudioFileWriter

@@ -39,9 +39,14 @@ void catchInterrupts()
     sigaction(signal, &action, nullptr);
 }
 
-int fail(const std::string& message)
+void report(const std::string& message)
 {
   std::fprintf(stderr, "corvalune-render: %s\n", message.c_str());
+}
+
+int fail(const std::string& message)
+{
+  report(message);
   return kExitFailure;
 }
 
@@ -83,6 +88,7 @@ int run(const RenderOptions& options)
 {
   // The input is checked before the plug-in loads: a wrong path is the commoner mistake.
   std::unique_ptr<FrameSource> source;
+  const AudioFileReader* file = nullptr;
   int outputFormat = 0;
   std::string error;
   if (options.mode == Mode::renderFile)
@@ -91,6 +97,7 @@ int run(const RenderOptions& options)
     if (!reader->open(options.input, error))
       return fail(error);
     outputFormat = reader->format();
+    file = reader.get();
     source = std::move(reader);
   }
 
@@ -138,6 +145,11 @@ int run(const RenderOptions& options)
     return fail("the render was interrupted; no output was written.");
   if (!pending.commit(error))
     return fail(error);
+  // A file cut short is rendered as far as it goes, and the user told.
+  if (file && file->framesRead() < file->declaredFrames())
+    report("the input file '" + options.input + "' is short: it holds " + std::to_string(file->framesRead()) +
+           " of the " + std::to_string(file->declaredFrames()) + " frames its header declares; the output has those " +
+           std::to_string(file->framesRead()) + ".");
   return 0;
 }
 
