@@ -11,6 +11,11 @@ class Raster;
 
 namespace platform {
 
+// The platform type under which a plug-in view takes a content view of this
+// window system as its parent. It is the project's own name, which no host
+// sends: a host's window handle is never taken for one of these views.
+constexpr const char* kInProcessViewType = "CorvaluneInProcessView";
+
 class InProcessWindow : public BackedWindow, public RunLoopObserver
 {
 public:

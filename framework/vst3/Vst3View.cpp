@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/editor/Editor.h"
+#include "framework/platform/InProcessWindow.h"
 #include "framework/vst3/Vst3Plugin.h"
 #if CORVALUNE_HAS_X11
 #include "framework/vst3/LinuxRunLoop.h"
@@ -13,6 +14,27 @@ using namespace Steinberg;
 namespace {
 
 bool SameType(FIDString type, const char* name) { return type && std::strcmp(type, name) == 0; }
+
+// The type under which the editor's own view layer takes its parent: the
+// host's NSView on macOS. On Linux hosts embed through X11 window IDs, and the
+// view layer is the in-process window system, reached by a name of our own so
+// that no host pointer is ever taken for one of its views.
+#if defined(__APPLE__)
+constexpr FIDString kViewLayerType = kPlatformTypeNSView;
+#else
+constexpr FIDString kViewLayerType = platform::kInProcessViewType;
+#endif
+
+// "HIView" is reported as supported for old macOS hosts but opens nothing.
+bool IsSilentType(FIDString type)
+{
+#if defined(__APPLE__)
+  return SameType(type, kPlatformTypeHIView);
+#else
+  (void)type;
+  return false;
+#endif
+}
 
 } // namespace
 
@@ -37,8 +59,7 @@ Vst3View::~Vst3View()
 tresult PLUGIN_API Vst3View::isPlatformTypeSupported(FIDString type)
 {
   if (!mPlug || !mPlug->GetEditor()) return kResultFalse;
-  // "HIView" is reported as supported for old hosts but opens nothing.
-  if (SameType(type, kPlatformTypeNSView) || SameType(type, kPlatformTypeHIView)) return kResultOk;
+  if (SameType(type, kViewLayerType) || IsSilentType(type)) return kResultOk;
 #if CORVALUNE_HAS_X11
   if (SameType(type, kPlatformTypeX11EmbedWindowID)) return kResultOk;
 #endif
@@ -77,10 +98,12 @@ tresult Vst3View::OpenEditor(Editor* editor, void* parent, FIDString type)
     return kResultOk;
   }
 #endif
-  if (SameType(type, kPlatformTypeNSView))
+  if (SameType(type, kViewLayerType))
     editor->OpenWindow(parent);
-  else
+  else if (IsSilentType(type))
     editor->OpenWindow(parent, nullptr, 0, 0);
+  else
+    return kResultFalse;  // a type not offered: the parent is not touched
   mPlug->OnEditorOpen();
   // The parent is known to the editor's view alone, as its superview.
   return kResultOk;

@@ -127,7 +127,7 @@ protected:
   {
     mView = CreateView();
     ASSERT_TRUE(mView);
-    ASSERT_EQ(mView->attached(mWindow->ContentView(), kPlatformTypeNSView), kResultOk);
+    ASSERT_EQ(mView->attached(mWindow->ContentView(), platform::kInProcessViewType), kResultOk);
     Tick(2);
   }
 
@@ -166,9 +166,11 @@ TEST_F(EditorViewTest, PlatformTypesAndSize)
 {
   auto view = CreateView();
   ASSERT_TRUE(view);
-  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeNSView), kResultOk);
-  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHIView), kResultOk);
-  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
+  // Hosts are offered the X11 embedding alone; the in-process window system
+  // answers to a name of its own.
+  EXPECT_EQ(view->isPlatformTypeSupported(platform::kInProcessViewType), kResultOk);
+  for (FIDString type : {kPlatformTypeNSView, kPlatformTypeHIView, kPlatformTypeHWND, "HWND", ""})
+    EXPECT_EQ(view->isPlatformTypeSupported(type), kResultFalse) << type;
   EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
 
   ViewRect size;
@@ -199,8 +201,8 @@ TEST_F(EditorViewTest, OpensDrawsTheDefaultsAndClosesCleanly)
   // Any number of attach and remove cycles leave one view and one timer at most.
   for (int cycle = 0; cycle < 3; ++cycle)
   {
-    ASSERT_EQ(mView->attached(mWindow->ContentView(), kPlatformTypeNSView), kResultOk);
-    ASSERT_EQ(mView->attached(mWindow->ContentView(), kPlatformTypeNSView), kResultOk);
+    ASSERT_EQ(mView->attached(mWindow->ContentView(), platform::kInProcessViewType), kResultOk);
+    ASSERT_EQ(mView->attached(mWindow->ContentView(), platform::kInProcessViewType), kResultOk);
     EXPECT_EQ(mWindow->ContentView()->Subviews().size(), 1u);
     EXPECT_EQ(mLoop.TimerCount(), 1);
     ASSERT_EQ(mView->removed(), kResultOk);
@@ -209,12 +211,19 @@ TEST_F(EditorViewTest, OpensDrawsTheDefaultsAndClosesCleanly)
   mView = nullptr;
 }
 
-TEST_F(EditorViewTest, OtherPlatformTypesOpenNothing)
+// A host that picks a macOS type hands over a handle of its own window system
+// (here an X11 window ID), which must never be taken for a view.
+TEST_F(EditorViewTest, OtherPlatformTypesAreRefusedAndTheParentIsNotTouched)
 {
   auto view = CreateView();
-  EXPECT_EQ(view->attached(mWindow->ContentView(), kPlatformTypeHIView), kResultOk);
-  EXPECT_TRUE(mWindow->ContentView()->Subviews().empty());
-  EXPECT_EQ(mLoop.TimerCount(), 0);
+  for (FIDString type : {kPlatformTypeNSView, kPlatformTypeHIView, "HWND"})
+  {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(0x3a00007), type), kResultFalse);
+    EXPECT_EQ(view->attached(mWindow->ContentView(), type), kResultFalse);
+    EXPECT_TRUE(mWindow->ContentView()->Subviews().empty());
+    EXPECT_EQ(mLoop.TimerCount(), 0);
+  }
   EXPECT_EQ(view->removed(), kResultOk);
 }
 
@@ -366,7 +375,7 @@ TEST_F(EditorViewTest, ViewOutlivesItsInstance)
 {
   auto view = CreateView();
   ASSERT_TRUE(view);
-  ASSERT_EQ(view->attached(mWindow->ContentView(), kPlatformTypeNSView), kResultOk);
+  ASSERT_EQ(view->attached(mWindow->ContentView(), platform::kInProcessViewType), kResultOk);
   Tick();
   mInstance.reset();  // the host lets go of the instance first
   ViewRect size;
@@ -381,7 +390,7 @@ TEST_F(EditorViewTest, ReleasingAnyViewEmptiesTheViewList)
 {
   auto first = CreateView();
   auto second = CreateView();
-  ASSERT_EQ(second->attached(mWindow->ContentView(), kPlatformTypeNSView), kResultOk);
+  ASSERT_EQ(second->attached(mWindow->ContentView(), platform::kInProcessViewType), kResultOk);
   Tick();
   first = nullptr;
   mHandler->clear();

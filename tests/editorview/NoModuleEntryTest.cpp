@@ -34,7 +34,7 @@ TEST(EditorWithoutModuleEntry, FindsTheImagesOfItsOwnBundle)
     platform::InProcessWindow window(800, 371, &loop);
     IPlugView* view = controller->createView("editor");
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->attached(window.ContentView(), kPlatformTypeNSView), kResultOk);
+    ASSERT_EQ(view->attached(window.ContentView(), platform::kInProcessViewType), kResultOk);
     loop.RunFor(0.1);
     // The background's pixels, not the black of an editor without images.
     int lit = 0;

@@ -214,7 +214,7 @@ InProcessReference::InProcessReference()
     mWindow(std::make_unique<platform::InProcessWindow>(kEditorWidth, kEditorHeight, &mLoop))
 {
   if (!mPlugin) return;
-  if (mPlugin->view->attached(mWindow->ContentView(), kPlatformTypeNSView) != kResultOk)
+  if (mPlugin->view->attached(mWindow->ContentView(), platform::kInProcessViewType) != kResultOk)
   {
     ADD_FAILURE() << "the in-process editor does not open";
     mPlugin.reset();

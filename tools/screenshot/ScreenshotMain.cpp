@@ -80,7 +80,7 @@ int main(int argc, char** argv)
 
   platform::ManualRunLoop loop;
   platform::InProcessWindow window(size.getWidth(), size.getHeight(), &loop);
-  if (view->attached(window.ContentView(), kPlatformTypeNSView) != kResultOk)
+  if (view->attached(window.ContentView(), platform::kInProcessViewType) != kResultOk)
     return Fail("the editor did not open.");
   loop.RunFor(0.2);  // a few redraw ticks
 
