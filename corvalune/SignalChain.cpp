@@ -19,10 +19,23 @@ SwitchPosition ReadSwitch(double plain)
   return SwitchPosition::Hold;
 }
 
+// A stage whose state is no longer finite starts again as new; while the state
+// is finite this never happens, so finite runs keep every bit.
+template <class Stage>
+void RestartIfNotFinite(Stage& stage)
+{
+  if (!stage.HasFiniteState()) stage = Stage();
+}
+
 } // namespace
 
 void Corvalune::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
+  RestartIfNotFinite(mVibratoL);
+  RestartIfNotFinite(mVibratoR);
+  RestartIfNotFinite(mToneL);
+  RestartIfNotFinite(mToneR);
+
   const double sampleRate = CurrentSampleRate();
   mVibratoL.Calc(sampleRate);
   mVibratoR.Calc(sampleRate);

@@ -53,3 +53,8 @@ double VessaTone::Process(double x, double T, double B, double M)
   w1 = w0;
   return y;
 }
+
+bool VessaTone::HasFiniteState() const
+{
+  return std::isfinite(w1) && std::isfinite(w2) && std::isfinite(w3);
+}

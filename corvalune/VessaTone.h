@@ -12,6 +12,9 @@ public:
   void Calc(double sampleRate);
   // One sample through the filter; treble, bass and middle are knob values 0..1.
   double Process(double x, double treble, double bass, double middle);
+  // False once NaN or an infinity has entered the filter's memory, which then
+  // never lets go of it.
+  bool HasFiniteState() const;
 
   double C1() const { return c1; }
   double C2() const { return c2; }

@@ -23,3 +23,8 @@ double Vibrato::Process(double x, double speed, double depth)
   mStarted = 1;
   return (x * (1 + mGain)) * 0.5011872336272722;  // -6 dB
 }
+
+bool Vibrato::HasFiniteState() const
+{
+  return std::isfinite(mSine) && std::isfinite(mCosine) && std::isfinite(mGain);
+}

@@ -13,6 +13,9 @@ public:
   void Calc(double sampleRate);
   // One sample; speed 0.01..1, depth 0..2.
   double Process(double x, double speed, double depth);
+  // False once the oscillator or the gain has run off to NaN or an infinity
+  // (a rate too low for the oscillator to follow), where it would stay.
+  bool HasFiniteState() const;
 
   double Increment() const { return mIncrement; }
   double Sine() const { return mSine; }

@@ -1,5 +1,7 @@
 #include "framework/core/Param.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -89,9 +91,11 @@ void Param::SetShape(double shape)
 
 void Param::SetNormalized(double normalizedValue)
 {
-  double v = (mMax - mMin) * std::pow(normalizedValue, mShape) + mMin;
+  // A host may send anything; a value below the range or NaN would reach the
+  // effect and the saved state.
+  if (std::isnan(normalizedValue)) return;
+  double v = (mMax - mMin) * std::pow(ClampNormalized(normalizedValue), mShape) + mMin;
   if (mType != kTypeDouble) v = std::floor(v / mStep + 0.5) * mStep;
-  // Capped at the top only; NaN fails the test and stores the maximum.
   mValue = v < mMax ? v : mMax;
 }
 
@@ -142,9 +146,18 @@ void Param::GetDisplayForHost(double value, bool normalized, char* text, bool wi
 
   // The callers' buffers hold 32 bytes: longer texts are cut to 31 characters.
   if (mDisplayPrecision != 0)
-    std::snprintf(text, 32, "%.*f", mDisplayPrecision, value);
+  {
+    // Not printf, whose point follows the locale a host may set for its user;
+    // to_chars rounds the same, correctly. The sign, 309 digits, the point and
+    // at most 6 decimals fit.
+    char full[320];
+    const auto written = std::to_chars(full, full + sizeof(full), value, std::chars_format::fixed, mDisplayPrecision);
+    const size_t length = written.ec == std::errc() ? std::min<size_t>(static_cast<size_t>(written.ptr - full), 31) : 0;
+    std::memcpy(text, full, length);
+    text[length] = '\0';
+  }
   else
-    std::snprintf(text, 32, "%d", TruncateToInt(value));
+    std::snprintf(text, 32, "%d", TruncateToInt(value));  // no locale changes %d
 }
 
 const char* Param::GetLabelForHost() const

@@ -26,7 +26,11 @@ public:
                   const char* label = "", const char* group = "", double shape = 1.0);
   void SetShape(double shape);
 
+  // Sets the plain value from a normalised value, brought into 0..1 first;
+  // NaN leaves the value as it was.
   void SetNormalized(double normalizedValue);
+  // A normalised value brought into 0..1; NaN stays NaN.
+  static double ClampNormalized(double n) { return n < 0.0 ? 0.0 : (n > 1.0 ? 1.0 : n); }
   double GetNormalized() const;
   double GetNormalized(double nonNormalizedValue) const;
   double GetNonNormalized(double normalizedValue) const;

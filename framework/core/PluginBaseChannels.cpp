@@ -2,6 +2,8 @@
 // runs on the audio thread under the caller's instance lock: it only moves
 // pointers and samples, and allocates nothing.
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "framework/core/PluginBase.h"
 
@@ -54,26 +56,26 @@ void PluginBase::SetOutputChannelConnections(int first, int count, bool connecte
 void PluginBase::SetBlockSize(int blockSize)
 {
   if (blockSize == mBlockSize) return;
-  bool sized = true;
-  for (int i = 0; i < mInChannels.GetSize() && sized; ++i)
-    sized = mInChannels.Get(i)->mScratch.Resize(blockSize);
-  for (int i = 0; i < mOutChannels.GetSize() && sized; ++i)
-    sized = mOutChannels.Get(i)->mScratch.Resize(blockSize);
+  const int nIn = mInChannels.GetSize();
+  const int nOut = mOutChannels.GetSize();
 
-  // Out of memory: no scratch at all and a block size of 0, rather than a
-  // block size some buffers do not hold. The processing layer then refuses
-  // every block with samples.
-  if (!sized) blockSize = 0;
-  for (int i = 0; i < mInChannels.GetSize(); ++i)
+  // Every new buffer is made before any channel gives up its old one: when
+  // memory runs out, the channels keep the buffers of the block size they had,
+  // and the block size stays, so the caller sees the change did not happen.
+  std::vector<TypedBuf<double>> fresh;
+  try
   {
-    TypedBuf<double>& scratch = mInChannels.Get(i)->mScratch;
-    if (sized) scratch.Zero(); else scratch.Release();
+    fresh.resize(static_cast<size_t>(nIn + nOut));
   }
-  for (int i = 0; i < mOutChannels.GetSize(); ++i)
+  catch (const std::bad_alloc&)
   {
-    TypedBuf<double>& scratch = mOutChannels.Get(i)->mScratch;
-    if (sized) scratch.Zero(); else scratch.Release();
+    return;
   }
+  for (TypedBuf<double>& buffer : fresh)
+    if (!buffer.Resize(blockSize)) return;
+
+  for (int i = 0; i < nIn; ++i) mInChannels.Get(i)->mScratch.Swap(fresh[static_cast<size_t>(i)]);
+  for (int i = 0; i < nOut; ++i) mOutChannels.Get(i)->mScratch.Swap(fresh[static_cast<size_t>(nIn + i)]);
   mBlockSize = blockSize;
 }
 

@@ -111,6 +111,7 @@ public:
 
   // Frees the storage.
   void Release() { std::vector<T>().swap(mData); }
+  void Swap(TypedBuf& other) noexcept { mData.swap(other.mData); }
 
 private:
   std::vector<T> mData;

@@ -1,5 +1,8 @@
 #include "framework/vst3/HostParameter.h"
 
+#include <locale.h>  // newlocale
+#include <stdlib.h>  // strtod_l
+
 #include <cmath>
 #include <cstdlib>
 
@@ -8,6 +11,17 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+namespace {
+
+// Texts are read with a point whatever locale the host set for its user.
+locale_t CLocale()
+{
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+} // namespace
 
 HostParameter::HostParameter(Param* param, ParamID id, UnitID unitID)
   : Parameter(), mParam(param)
@@ -31,14 +45,15 @@ HostParameter::HostParameter(Param* param, ParamID id, UnitID unitID)
 
 bool HostParameter::fromString(const TChar* string, ParamValue& valueNormalized) const
 {
-  // The leading number counts; a unit or any other text behind it is ignored,
-  // and text without a number reads as 0.
+  // The leading number counts, as atof reads it in the "C" locale; a unit or
+  // any other text behind it is ignored, and text without a number reads as 0.
   double plain = 0.0;
   try
   {
     Steinberg::String text(string);
     text.toMultiByte();
-    plain = std::atof(text.text8());
+    const locale_t c = CLocale();
+    plain = c ? strtod_l(text.text8(), nullptr, c) : std::atof(text.text8());
     // "nan" is no number a parameter can take: it reads as text without one.
     if (std::isnan(plain)) plain = 0.0;
   }

@@ -2,6 +2,7 @@
 // unit information.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "framework/vst3/Vst3Plugin.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -9,6 +10,19 @@
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+namespace {
+
+// One read of up to size bytes; the bytes the stream delivered, or -1 when it
+// refused the read. A stream that does not report a count delivered them all.
+int32 ReadUpTo(IBStream* stream, void* buffer, int32 size)
+{
+  int32 delivered = size;
+  if (stream->read(buffer, size, &delivered) != kResultOk) return -1;
+  return delivered < 0 ? 0 : (delivered > size ? size : delivered);
+}
+
+} // namespace
 
 bool Vst3Plugin::IsOwnParamID(ParamID tag) const
 {
@@ -55,7 +69,12 @@ tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
     if (size == 0) return kResultFalse;
     // A read the stream refuses delivers nothing to restore: the settings stay,
     // and the bypass word must not be taken from the values' bytes.
-    if (state->read(chunk.GetBytes(), size, nullptr) != kResultOk) return kResultFalse;
+    const std::vector<unsigned char> current(chunk.GetBytes(), chunk.GetBytes() + size);
+    const int32 delivered = ReadUpTo(state, chunk.GetBytes(), size);
+    if (delivered < 0) return kResultFalse;
+    // A value the stream stopped inside keeps its current bytes whole.
+    const int32 whole = delivered - delivered % static_cast<int32>(sizeof(double));
+    std::memcpy(chunk.GetBytes() + whole, current.data() + whole, static_cast<size_t>(delivered - whole));
 
     // A damaged project may hold NaN, which the clamping restore lets through;
     // such a value falls back to the parameter's default.
@@ -77,9 +96,11 @@ tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
     ReadState(&chunk, 0);
 
     int32 bypassWord = 0;
-    if (state->read(&bypassWord, static_cast<int32>(sizeof(bypassWord)), nullptr) != kResultOk)
-      return kResultFalse;
-    mIsBypassed = bypassWord != 0;
+    const int32 wordBytes = ReadUpTo(state, &bypassWord, static_cast<int32>(sizeof(bypassWord)));
+    if (wordBytes < 0) return kResultFalse;
+    // Part of a word is no word: the flag stays. A stream already at its end
+    // delivers none, and the flag clears.
+    if (wordBytes == 0 || wordBytes == static_cast<int32>(sizeof(bypassWord))) mIsBypassed = bypassWord != 0;
     RefreshParamControls();
     return kResultOk;
   }
@@ -107,7 +128,8 @@ ParamValue PLUGIN_API Vst3Plugin::getParamNormalized(ParamID tag)
 
 tresult PLUGIN_API Vst3Plugin::setParamNormalized(ParamID tag, ParamValue value)
 {
-  if (!IsOwnParamID(tag)) return kResultFalse;
+  // NaN is no value: the parameter keeps its own.
+  if (!IsOwnParamID(tag) || std::isnan(value)) return kResultFalse;
   try
   {
     InstanceLock lock(this);

@@ -87,9 +87,12 @@ tresult PLUGIN_API Vst3Plugin::setupProcessing(ProcessSetup& setup)
   try
   {
     InstanceLock lock(this);
+    // The buffers come first: a setup that cannot get them changes nothing,
+    // and the host learns it instead of finding every block refused.
+    SetBlockSize(setup.maxSamplesPerBlock);
+    if (BlockSize() != setup.maxSamplesPerBlock) return kOutOfMemory;
     mSampleRate = setup.sampleRate;
     mIsBypassed = false;
-    SetBlockSize(setup.maxSamplesPerBlock);
     Reset();
     processSetup = setup;
     return kResultOk;
@@ -126,11 +129,14 @@ tresult PLUGIN_API Vst3Plugin::process(ProcessData& data)
     const int nFrames = data.numSamples > 0 ? data.numSamples : 0;
     const bool is64 = processSetup.symbolicSampleSize == kSample64;
     // More frames than the scratch buffers hold (also any frames before the
-    // first setup): the block is refused with silence rather than overrun.
-    if (nFrames > BlockSize())
+    // first setup), or samples of another size than the setup's: the block is
+    // refused with silence, written in the block's own sample size, rather
+    // than overrun. A flush moves no sample, so its sample size does not matter.
+    const bool otherSampleSize = data.symbolicSampleSize != processSetup.symbolicSampleSize;
+    if (nFrames > BlockSize() || (nFrames > 0 && otherSampleSize))
     {
-      if (is64) RefuseBlock<double>(data, nFrames);
-      else RefuseBlock<float>(data, nFrames);
+      if (data.symbolicSampleSize == kSample64) RefuseBlock<double>(data, nFrames);
+      else if (data.symbolicSampleSize == kSample32) RefuseBlock<float>(data, nFrames);
       return kResultFalse;
     }
     if (is64) ProcessBlockOfBuses<double>(data, nFrames);
@@ -155,6 +161,9 @@ void Vst3Plugin::ApplyAutomation(IParameterChanges& changes)
     int32 offset = 0;
     ParamValue value = 0.0;
     if (queue->getPoint(nPoints - 1, offset, value) != kResultOk) continue;
+    // A value outside 0..1 counts as the nearer end; NaN changes nothing.
+    if (std::isnan(value)) continue;
+    value = Param::ClampNormalized(value);
 
     const ParamID id = queue->getParameterId();
     if (id == kBypassParamID)

@@ -2,6 +2,7 @@
 // never a crash. Buffers and pointer arrays end at an inaccessible page, so a
 // read or write past what the host handed over faults at once.
 #include <cmath>
+#include <limits>
 
 #include "GuardedMemory.h"
 #include "Rendering.h"
@@ -98,21 +99,29 @@ void checkRefusedBlock(Instance& plugin, int32 numSamples)
   EXPECT_EQ(plugin.normalized(kBypassId), 1.0);
 }
 
-TEST(BadInput, BlocksLongerThanTheSetupAreZeroFilledAndRefused)
+// Blocks longer than the setup allows, and blocks whose samples are of the
+// other size than the setup's (read in the setup's size, their buffers would
+// be overrun or half used).
+TEST(BadInput, BlocksTheSetupDoesNotCoverAreZeroFilledAndRefused)
 {
-  for (int32 numSamples : {kMaxBlock + 1, 4 * kMaxBlock + 3})
+  struct Row
   {
-    SCOPED_TRACE(numSamples);
-    {
-      auto plugin = preparedInstance(kSample32);
-      ASSERT_TRUE(plugin);
-      checkRefusedBlock<float>(*plugin, numSamples);
-    }
-    {
-      auto plugin = preparedInstance(kSample64);
-      ASSERT_TRUE(plugin);
-      checkRefusedBlock<double>(*plugin, numSamples);
-    }
+    int32 setupSize;
+    int32 blockSize;
+    int32 numSamples;
+  };
+  for (const Row row : {Row {kSample32, kSample32, kMaxBlock + 1}, Row {kSample64, kSample64, kMaxBlock + 1},
+                        Row {kSample32, kSample32, 4 * kMaxBlock + 3}, Row {kSample64, kSample64, 4 * kMaxBlock + 3},
+                        Row {kSample64, kSample32, kMaxBlock}, Row {kSample32, kSample64, kMaxBlock}})
+  {
+    SCOPED_TRACE(testing::Message() << "setup " << row.setupSize << ", block " << row.blockSize << ", "
+                                    << row.numSamples << " frames");
+    auto plugin = preparedInstance(row.setupSize);
+    ASSERT_TRUE(plugin);
+    if (row.blockSize == kSample32)
+      checkRefusedBlock<float>(*plugin, row.numSamples);
+    else
+      checkRefusedBlock<double>(*plugin, row.numSamples);
   }
 }
 
@@ -275,6 +284,93 @@ INSTANTIATE_TEST_SUITE_P(Bundle, ShapeTest, ::testing::ValuesIn(kShapeCases), []
       c = '_';
   return name;
 });
+
+// Normalised values from the host outside 0..1 count as the nearer end, NaN
+// as no change: whether they come as automation or through the controller, the
+// instance then sounds and saves exactly as one given the sane value, also
+// after the value is set back.
+TEST(BadInput, HostValuesOutsideTheRangeActAsTheNearerEnd)
+{
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double kNaN = std::nan("");
+  struct Row
+  {
+    ParamID id;
+    double bad;
+    double sane;  // what a well-behaved host would have sent; NaN: nothing
+  };
+  const Row rows[] = {{kMid, -kInf, 0.0},    {kTreble, -1e300, 0.0}, {kSpeed, -1e6, 0.0}, {kDepth, -1e6, 0.0},
+                      {kBass, kInf, 1.0},    {kDepth, 1e6, 1.0},     {kTreble, kNaN, kNaN},
+                      {kBypassId, -3.0, 0.0}, {kBypassId, kNaN, kNaN}};
+  const auto input = testSignal<double>(2, 512, 31);
+  for (const bool viaController : {false, true})
+  {
+    for (const Row& row : rows)
+    {
+      SCOPED_TRACE(testing::Message() << (viaController ? "controller " : "automation ") << row.id << " " << row.bad);
+      if (viaController && row.id == kBypassId)
+        continue;
+      auto bad = preparedInstance(kSample64);
+      auto sane = preparedInstance(kSample64);
+      ASSERT_TRUE(bad && sane);
+      std::vector<Automation> badChanges = {{0, kTremoloBypass, {0.0}}}, saneChanges = badChanges;
+      if (viaController)
+      {
+        EXPECT_EQ(bad->controller()->setParamNormalized(row.id, row.bad), std::isnan(row.bad) ? kResultFalse : kResultOk);
+        if (!std::isnan(row.sane))
+        {
+          ASSERT_EQ(sane->controller()->setParamNormalized(row.id, row.sane), kResultOk);
+        }
+        EXPECT_EQ(bad->state(), sane->state());
+        // The effect reads the controller's value at its next change.
+        badChanges.push_back({0, kAmpBypass, {0.0}});
+        saneChanges.push_back({0, kAmpBypass, {0.0}});
+      }
+      else
+      {
+        badChanges.push_back({1, row.id, {row.bad}});
+        if (!std::isnan(row.sane))
+          saneChanges.push_back({1, row.id, {row.sane}});
+      }
+      // And back to the middle for the last block.
+      if (row.id != kBypassId)
+      {
+        badChanges.push_back({3, row.id, {0.5}});
+        saneChanges.push_back({3, row.id, {0.5}});
+      }
+      Signal<double> badOut, saneOut;
+      ASSERT_EQ(pluginRender(*bad, input, badOut, {128}, false, badChanges), kResultOk);
+      ASSERT_EQ(pluginRender(*sane, input, saneOut, {128}, false, saneChanges), kResultOk);
+      EXPECT_TRUE(sameBits(badOut, saneOut));
+      EXPECT_EQ(bad->state(), sane->state());
+      for (const auto& channel : badOut)
+        for (double sample : channel)
+          ASSERT_TRUE(std::isfinite(sample));
+    }
+  }
+}
+
+// At a rate far below audio rates the tremolo's oscillator cannot follow and
+// runs off to NaN; it starts again once the rate is sane, instead of staying NaN.
+TEST(BadInput, ARateTheTremoloCannotFollowDoesNotSilenceItForGood)
+{
+  auto plugin = makeInstance();
+  ASSERT_TRUE(plugin);
+  testhost::Processor& processor = plugin->processor();
+  ASSERT_EQ(processor.prepare(2, kSample64, kMaxBlock, 8.0), kResultOk);
+  const auto input = testSignal<double>(2, 512, 32);
+  Signal<double> output;
+  ASSERT_EQ(pluginRender(*plugin, input, output, {kMaxBlock}, false, {{0, kTremoloBypass, {0.0}}}), kResultOk);
+  ASSERT_FALSE(std::isfinite(output[0].back()));  // what the oscillator does at 8 Hz
+
+  ASSERT_EQ(processor.setActive(false), kResultOk);
+  ASSERT_EQ(processor.setupProcessing(kSample64, kMaxBlock, 48000.0), kResultOk);
+  ASSERT_EQ(processor.setActive(true), kResultOk);
+  ASSERT_EQ(pluginRender(*plugin, input, output, {kMaxBlock}, false), kResultOk);
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t i = 0; i < output[c].size(); ++i)
+      ASSERT_TRUE(std::isfinite(output[c][i])) << c << " " << i;
+}
 
 TEST(BadInput, NegativeFrameCountsMoveNoSample)
 {

@@ -39,6 +39,7 @@ double shapeSample(double x)
 double plainFromNormalized(int index, double normalized)
 {
   const ParamRange& range = kParamRanges[index];
+  normalized = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
   double v = (range.maximum - range.minimum) * std::pow(normalized, 1.0) + range.minimum;
   if (range.isInteger)
     v = std::floor(v / 1.0 + 0.5) * 1.0;
@@ -66,6 +67,8 @@ void ChainModel::cache(int index)
 
 void ChainModel::automate(int index, double normalized)
 {
+  if (std::isnan(normalized))
+    return;
   mPlain[index] = plainFromNormalized(index, normalized);
   cache(index);
 }
@@ -115,6 +118,15 @@ void ChainModel::process(const double* left, const double* right, double* outLef
     }
     return;
   }
+  // Stages whose state went to NaN or an infinity start the block as new.
+  if (!mVibratoL.HasFiniteState())
+    mVibratoL = Vibrato();
+  if (!mVibratoR.HasFiniteState())
+    mVibratoR = Vibrato();
+  if (!mToneL.HasFiniteState())
+    mToneL = VessaTone();
+  if (!mToneR.HasFiniteState())
+    mToneR = VessaTone();
   mVibratoL.Calc(mSampleRate);
   mVibratoR.Calc(mSampleRate);
   mToneL.Calc(mSampleRate);

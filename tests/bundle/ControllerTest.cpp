@@ -5,6 +5,7 @@
 
 #include "BundleFixture.h"
 #include "ChainModel.h"
+#include "CommaLocale.h"
 #include "MemoryStream.h"
 
 namespace bundle {
@@ -128,7 +129,7 @@ TEST(ParameterCalls, TheBypassParameterFollowsTheHostBypass)
   EXPECT_EQ(plugin->controller()->normalizedParamToPlain(kBypassId, 0.0), 0.0);
 }
 
-TEST(ParameterTexts, ValuesToText)
+void ExpectValuesToText(Instance& plugin)
 {
   struct Row
   {
@@ -141,19 +142,18 @@ TEST(ParameterTexts, ValuesToText)
     {kSpeed, 1.0, "1.00"},     {kMid, 0.333, "0.33"},  {kAmpBypass, 1.0, "1"}, {kAmpBypass, 0.7, "0"},
     {kTremoloBypass, 0.0, "0"}, {kDepth, 1.5, "3.00"},
   };
-  ASSERT_INSTANCE(plugin);
   for (const Row& row : rows)
   {
     SCOPED_TRACE(std::to_string(row.id) + " " + std::to_string(row.normalized));
     String128 text;
     std::fill(std::begin(text), std::end(text), TChar('#'));
-    ASSERT_EQ(plugin->controller()->getParamStringByValue(row.id, row.normalized, text), kResultOk);
+    ASSERT_EQ(plugin.controller()->getParamStringByValue(row.id, row.normalized, text), kResultOk);
     EXPECT_EQ(toUtf8(text), row.text);
     EXPECT_EQ(text[127], 0);
   }
 }
 
-TEST(ParameterTexts, TextToValues)
+void ExpectTextToValues(Instance& plugin)
 {
   struct Row
   {
@@ -167,19 +167,41 @@ TEST(ParameterTexts, TextToValues)
     {kBass, u"", kResultOk, 0.0},        {kBass, u"  0.25", kResultOk, 0.25}, {kSpeed, u"abc", kResultOk, 0.0},
     {kDepth, u"0.5", kResultOk, 0.25},   {kDepth, u"-3", kResultOk, 0.0},   {kAmpBypass, u"1", kResultOk, 1.0},
     {kBypassId, u"on", kResultOk, 1.0},  {kBypassId, u"off", kResultOk, 0.0}, {kBypassId, u"maybe", kResultFalse, -1},
+    {kDepth, u"1,5", kResultOk, 0.5},    // the number ends at the comma
   };
-  ASSERT_INSTANCE(plugin);
   for (const Row& row : rows)
   {
     SCOPED_TRACE(std::to_string(row.id) + " " + std::string(row.text, row.text + std::char_traits<char16_t>::length(row.text)));
     std::u16string text = row.text;
     ParamValue value = -1.0;
-    ASSERT_EQ(plugin->controller()->getParamValueByString(row.id, text.data(), value), row.result);
+    ASSERT_EQ(plugin.controller()->getParamValueByString(row.id, text.data(), value), row.result);
     if (row.result == kResultOk)
     {
       EXPECT_EQ(value, row.normalized);
     }
   }
+}
+
+TEST(ParameterTexts, ValuesToText)
+{
+  ASSERT_INSTANCE(plugin);
+  ExpectValuesToText(*plugin);
+}
+
+TEST(ParameterTexts, TextToValues)
+{
+  ASSERT_INSTANCE(plugin);
+  ExpectTextToValues(*plugin);
+}
+
+// A host may set its user's locale for the whole process: the texts it shows
+// and reads still have a point.
+TEST(ParameterTexts, KeepThePointInACommaLocale)
+{
+  ENTER_COMMA_LOCALE(locale);
+  ASSERT_INSTANCE(plugin);
+  ExpectValuesToText(*plugin);
+  ExpectTextToValues(*plugin);
 }
 
 TEST(Units, OneRootUnitAndNoProgramLists)

@@ -335,11 +335,11 @@ TEST(Processing, NotANumberInputIsStoppedByTheShaperButPassesTheAmpBypass)
 }
 
 // The plug-in reads the stored sample size, not the block's own field.
-TEST(Processing, BlocksUseTheSampleSizeOfTheSetup)
+TEST(Processing, BlocksMustCarryTheSampleSizeOfTheSetup)
 {
   OneBlock run;
   ASSERT_TRUE(run.start());
-  Signal<double> output(2, std::vector<double>(256, 0.0));
+  Signal<double> output(2, std::vector<double>(256, 1.0));
   double* in[2] = {run.input[0].data(), run.input[1].data()};
   double* out[2] = {output[0].data(), output[1].data()};
   AudioBusBuffers inputs, outputs;
@@ -352,8 +352,15 @@ TEST(Processing, BlocksUseTheSampleSizeOfTheSetup)
   data.numInputs = data.numOutputs = 1;
   data.inputs = &inputs;
   data.outputs = &outputs;
-  ASSERT_EQ(run.plugin->processor().process(data), kResultOk);
-  EXPECT_TRUE(sameBits(output, modelRender(run.model, run.input, {256})));
+  // 64-bit buffers announced as 32-bit: refused, silence written as 256
+  // floats (the first 128 doubles), and the chain does not move.
+  ASSERT_EQ(run.plugin->processor().process(data), kResultFalse);
+  for (const auto& channel : output)
+  {
+    EXPECT_EQ(channel[127], 0.0);
+    EXPECT_EQ(channel[128], 1.0);
+  }
+  EXPECT_TRUE(run.block(nullptr, {}));
 
   // A refused setup keeps the 64-bit size for later blocks.
   ProcessSetup refused {kRealtime, 2, kMaxBlock, 48000.0};

@@ -52,6 +52,10 @@ std::vector<std::pair<int, int>> blockPlan(int frames, const std::vector<int32>&
 
 void applyToModel(ChainModel& model, ParamID id, double value)
 {
+  // NaN changes nothing; other values count as the nearer end of 0..1.
+  if (std::isnan(value))
+    return;
+  value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
   if (id == kBypassId)
     model.setHostBypass(value > 0.5);
   else if (id == kPresetId)

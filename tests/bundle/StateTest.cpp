@@ -149,6 +149,9 @@ TEST(ControllerState, ShortStreamsKeepTheValuesTheyDoNotCarry)
     {"values only, empty read answers ok", 56, kResultOk, kResultOk, stored, false},
     {"values only, empty read fails", 56, kResultFalse, kResultFalse, stored, true},
     {"two values", 16, kResultOk, kResultOk, {0.1, 0.2, 0.7, 0.5, 0.5, 0.0, 1.0}, false},
+    // A value the stream stops inside keeps its current value whole.
+    {"thirty bytes", 30, kResultOk, kResultOk, {0.1, 0.2, 0.3, 0.5, 0.5, 0.0, 1.0}, false},
+    {"values and half a word", 58, kResultOk, kResultOk, stored, true},
     {"empty stream", 0, kResultOk, kResultOk, kDefaults, false},
     {"empty stream that fails at its end", 0, kResultFalse, kResultFalse, kDefaults, true},
   };

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "CommaLocale.h"
 #include "framework/core/Param.h"
 
 namespace {
@@ -110,15 +111,19 @@ TEST(Param, OverlongNamesAreCutToTheField)
   EXPECT_STREQ(p.GetParamGroupForHost(), "");
 }
 
-TEST(Param, SetNormalizedRoundsNonDoublesAndCapsOnlyAtTheTop)
+TEST(Param, SetNormalizedRoundsNonDoublesAndStaysInTheRange)
 {
+  const double kInf = std::numeric_limits<double>::infinity();
   struct Case { bool isInt; double normalized; double plain; } cases[] = {
     {true, 0.49, 0.0},
     {true, 0.5, 1.0},      // halves round upward
     {true, 1.7, 1.0},      // capped
-    {true, -0.6, -1.0},    // no lower bound
+    {true, -0.6, 0.0},     // brought up to the minimum
     {false, 0.333, 2.0 * 0.333},  // doubles are not rounded to the step
     {false, 1.0, 2.0},
+    {false, -1e300, 0.0},
+    {false, -kInf, 0.0},
+    {false, kInf, 2.0},
   };
   for (const Case& c : cases)
   {
@@ -128,8 +133,9 @@ TEST(Param, SetNormalizedRoundsNonDoublesAndCapsOnlyAtTheTop)
   }
 
   Param p = DoubleParam(0.0, 2.0, 0.01);
+  p.SetNormalized(0.25);
   p.SetNormalized(kNaN);
-  EXPECT_EQ(p.PlainValue(), 2.0);
+  EXPECT_EQ(p.PlainValue(), 0.5);  // NaN changes nothing
 }
 
 TEST(Param, ShapeBendsBothDirections)
@@ -208,4 +214,45 @@ TEST(Param, DisplayTextsReplaceNumberAndLabel)
   EXPECT_STREQ(p.GetLabelForHost(), "");             // plain value 1 has a text
   p.SetNormalized(1.0);
   EXPECT_STREQ(p.GetLabelForHost(), "dB");
+}
+
+namespace {
+
+// Texts as printf's "%.*f" writes them in the "C" locale: exact halves round to
+// even, anything else to the nearest; cut to 31 characters.
+void ExpectPrintfTexts()
+{
+  const double kInf = std::numeric_limits<double>::infinity();
+  const struct Case { double step; double value; const char* text; } cases[] = {
+    {0.01, 0.125, "0.12"},   {0.01, 0.375, "0.38"},   {0.01, -0.125, "-0.12"},  {0.01, 0.025, "0.03"},
+    {0.01, 2.675, "2.67"},   {0.01, 1.005, "1.00"},   {0.01, -0.0, "-0.00"},    {0.01, -0.001, "-0.00"},
+    {0.1, 0.25, "0.2"},      {0.1, 0.45, "0.5"},      {0.1, 99.95, "100.0"},    {0.1, -0.05, "-0.1"},
+    {0.001, 0.0625, "0.062"}, {1e-6, 1.0000005, "1.000001"}, {1e-6, -5e-324, "-0.000000"},
+    {0.01, 1e23, "99999999999999991611392.00"},
+    {0.01, 1e300, "1000000000000000052504760255204"},
+    {0.01, -1e300, "-100000000000000005250476025520"},
+    {1e-6, std::numeric_limits<double>::max(), "1797693134862315708145274237317"},
+    {0.01, kNaN, "nan"},     {0.01, -kNaN, "-nan"},   {0.01, kInf, "inf"},      {0.01, -kInf, "-inf"},
+  };
+  for (const Case& c : cases)
+  {
+    Param p;
+    p.InitDouble("K", 0.0, 0.0, 1.0, c.step);
+    EXPECT_EQ(HostText(p, c.value, false), c.text) << "step " << c.step << " value " << c.value;
+  }
+}
+
+} // namespace
+
+TEST(Param, HostTextsRoundAsPrintfDoes)
+{
+  ExpectPrintfTexts();
+}
+
+// A host may set its user's locale for the whole process; the texts stay the same.
+TEST(Param, HostTextsKeepThePointInACommaLocale)
+{
+  ENTER_COMMA_LOCALE(locale);
+  ExpectPrintfTexts();
+  EXPECT_EQ(HostText(IntParam(0, 1), 1.0, true), "1");
 }

@@ -249,13 +249,12 @@ TEST(SignalChain, FractionalSwitchCountsByItsWholePart)
 // value below -0.5) holds its stage's last output.
 TEST(SignalChain, SwitchOutsideZeroAndOneHoldsTheLastOutput)
 {
+  // Only a NaN plain value gets there: normalised values stay inside the range.
   enum Stage { kAmp, kTremolo };
-  const struct { Stage stage; bool nan; } cases[] = {
-    {kAmp, true}, {kAmp, false}, {kTremolo, true}, {kTremolo, false},
-  };
+  const struct { Stage stage; } cases[] = {{kAmp}, {kTremolo}};
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(testing::Message() << (c.stage == kAmp ? "amp" : "tremolo") << (c.nan ? " NaN" : " -1"));
+    SCOPED_TRACE(c.stage == kAmp ? "amp" : "tremolo");
     CorvalunePtr plug = MakeCorvalune();
     // The held stage feeds the output directly: the tremolo is bypassed when the amp holds.
     SetSwitches(*plug, c.stage == kAmp ? 0.0 : 1.0, c.stage == kAmp ? 1.0 : 0.0);
@@ -265,10 +264,7 @@ TEST(SignalChain, SwitchOutsideZeroAndOneHoldsTheLastOutput)
     const double lastL = out.left.back(), lastR = out.right.back();
 
     Param* held = plug->ParamAt(c.stage == kAmp ? Corvalune::kAmpBypass : Corvalune::kTremoloBypass);
-    if (c.nan)
-      held->SetPlainValue(kNaN);
-    else
-      held->SetNormalized(-1.0);
+    held->SetPlainValue(kNaN);
     Block second(kFrames, kFrames);
     ProcessThrough(*plug, second, out);
     for (int i = 0; i < kFrames; ++i)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "CommaLocale.h"
 #include "Vst3TestSupport.h"
 #include "framework/vst3/HostParameter.h"
 
@@ -255,9 +256,11 @@ TEST(Identity, EveryInterfaceButConnectionPointAnswersOnOneCount)
   EXPECT_TRUE(destroyed);
 }
 
-TEST(HostParameterObject, FromStringReadsTheLeadingNumberClamped)
+namespace {
+
+// The leading number counts, as atof reads it in the "C" locale.
+void ExpectLeadingNumbersRead(TestPlug& plug)
 {
-  TestPlug plug;
   const struct
   {
     int param;
@@ -267,6 +270,7 @@ TEST(HostParameterObject, FromStringReadsTheLeadingNumberClamped)
     {0, "0.8", 0.8}, {0, "50 %", 1.0}, {0, "abc", 0.0}, {0, "", 0.0},
     {3, "abc", 0.0}, {4, "0.5", 0.25}, {4, "  1.5dB", 0.75},
     {0, "nan", 0.0}, {3, "NaN %", 0.0}, {4, "inf", 1.0},
+    {0, "0,8", 0.0}, {0, "+0.5", 0.5}, {0, "0x1p-2", 0.25},
   };
   for (const auto& row : rows)
   {
@@ -278,11 +282,27 @@ TEST(HostParameterObject, FromStringReadsTheLeadingNumberClamped)
     EXPECT_DOUBLE_EQ(normalized, row.normalized) << row.text;
     hp->release();
   }
+}
+
+} // namespace
+
+TEST(HostParameterObject, FromStringReadsTheLeadingNumberClamped)
+{
+  TestPlug plug;
+  ExpectLeadingNumbersRead(plug);
 
   auto* depth = new HostParameter(plug.ParamAt(4), 4, 0);
   EXPECT_DOUBLE_EQ(depth->toPlain(0.25), 0.5);
   EXPECT_DOUBLE_EQ(depth->toPlain(1.5), 3.0);  // not clamped
   depth->release();
+}
+
+// A host may set its user's locale for the whole process; texts still read with a point.
+TEST(HostParameterObject, FromStringReadsAPointInACommaLocale)
+{
+  ENTER_COMMA_LOCALE(locale);
+  TestPlug plug;
+  ExpectLeadingNumbersRead(plug);
 }
 
 TEST(SpeakerArrangements, ChannelCountsMapToTheirMasks)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "AllocationFailure.h"
 #include "Vst3TestSupport.h"
 
 using namespace vst3test;
@@ -158,6 +159,28 @@ TEST(ProcessingSetup, SampleSizesAndWhatSetupResets)
   EXPECT_EQ(rig.plug->setActive(true), kResultOk);
 }
 
+// Memory for the new buffers runs out: the host is told, and the previous
+// setup (buffers, rate, host bypass, sample size) serves on.
+TEST(ProcessingSetup, ASetupThatCannotGetItsBuffersChangesNothing)
+{
+  Rig<double> rig;
+  rig.plug->SetHostBypass(true);
+  const int resets = rig.plug->resets;
+  {
+    AllocationFailure noMemory(1 << 20);
+    ProcessSetup setup{kRealtime, kSample32, 1 << 20, 96000.0};
+    EXPECT_EQ(rig.plug->setupProcessing(setup), kOutOfMemory);
+  }
+  EXPECT_EQ(rig.plug->BlockSize(), kMaxBlock);
+  EXPECT_EQ(rig.plug->CurrentSampleRate(), 48000.0);
+  EXPECT_TRUE(rig.plug->IsHostBypassed());
+  EXPECT_EQ(rig.plug->getProcessSetup().symbolicSampleSize, kSample64);
+  EXPECT_EQ(rig.plug->resets, resets);
+  rig.plug->SetHostBypass(false);
+  ASSERT_EQ(rig.Run(kMaxBlock), kResultOk);
+  EXPECT_EQ(rig.out[1][kMaxBlock - 1], 2.0 * rig.in[1][kMaxBlock - 1]);
+}
+
 TEST(Process, StereoBlocksRunTheHookInBothSampleSizes)
 {
   Rig<double> rig64;
@@ -173,12 +196,23 @@ TEST(Process, StereoBlocksRunTheHookInBothSampleSizes)
   EXPECT_EQ(rig64.out[0][kMaxBlock], -7.0);  // nothing past the block
 }
 
-TEST(Process, BlockUsesTheStoredSampleSizeNotTheBlocksField)
+// Buffers of the other sample size than the setup's are not read in the
+// setup's size: the block is refused, and the silence is written in the
+// block's own size (16 floats are the first 8 doubles of each buffer).
+TEST(Process, BlockOfTheOtherSampleSizeIsRefusedWithSilenceOfItsOwnSize)
 {
   Rig<double> rig;
   rig.data.symbolicSampleSize = kSample32;
-  ASSERT_EQ(rig.Run(16), kResultOk);
-  EXPECT_EQ(rig.out[0][3], 2.0 * rig.in[0][3]);
+  EXPECT_EQ(rig.Run(16), kResultFalse);
+  EXPECT_EQ(rig.plug->blocks, 0);
+  for (int c = 0; c < 2; ++c)
+  {
+    EXPECT_EQ(rig.out[c][7], 0.0);
+    EXPECT_EQ(rig.out[c][8], -7.0);
+  }
+  // A flush moves no sample: its sample size does not matter.
+  rig.data.numSamples = 0;
+  EXPECT_EQ(rig.plug->process(rig.data), kResultOk);
 }
 
 TEST(Process, MonoBlockReadsSilenceOnTheSecondInput)
@@ -251,6 +285,11 @@ TEST(Automation, LastPointOfEachQueueAppliesBeforeTheAudio)
      0.8, false, {0, 0, 1, 2, 3, 4, 5, 6}},
     {"preset 1.0 asks for a preset that is not there",
      {new TestQueue(0, {0.1}), new TestQueue(Vst3Plugin::kPresetParamID, {1.0})}, 0.1, false, {0}},
+    {"below 0 counts as 0", {new TestQueue(0, {-1e300})}, 0.0, false, {0}},
+    {"above 1 counts as 1", {new TestQueue(0, {1e6})}, 1.0, false, {0}},
+    {"NaN changes nothing",
+     {new TestQueue(0, {std::nan("")}), new TestQueue(Vst3Plugin::kBypassParamID, {std::nan("")})},
+     0.8, false, {}},
   };
   for (const auto& row : rows)
   {
