@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the state fuzzer with Clang (coverage and AddressSanitizer on every
-# library) and runs it for a bounded time; prints the number of inputs run.
+# Builds the state fuzzer with Clang (coverage, AddressSanitizer and
+# UndefinedBehaviorSanitizer on every library) and runs it for a bounded time;
+# prints the number of inputs run. Undefined behaviour counts as a crash.
 # Needs Debian's clang and libclang-rt-14-dev. FUZZ_SECONDS overrides the 60 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-sanitize="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer"
+sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
