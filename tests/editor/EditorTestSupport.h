@@ -30,16 +30,21 @@ public:
     for (int i = 0; i < nParams; ++i) ParamAt(i)->InitDouble("p", 0.0, 0.0, 1.0, 0.001);
   }
 
-  void BeginHostEdit(int idx) override { mLog.push_back("B" + std::to_string(idx)); }
+  void BeginHostEdit(int idx) override { mLog.push_back(Entry("B", idx)); }
   void PerformHostEdit(int idx, double value) override
   {
-    mLog.push_back("V" + std::to_string(idx));
+    mLog.push_back(Entry("V", idx));
     mValues.push_back(value);
   }
-  void EndHostEdit(int idx) override { mLog.push_back("E" + std::to_string(idx)); }
+  void EndHostEdit(int idx) override { mLog.push_back(Entry("E", idx)); }
   void PopupHostContextMenuForParam(int idx, int x, int y) override
   {
-    mLog.push_back("M" + std::to_string(idx) + "@" + std::to_string(x) + "," + std::to_string(y));
+    std::string entry = Entry("M", idx);
+    entry += '@';
+    entry += std::to_string(x);
+    entry += ',';
+    entry += std::to_string(y);
+    mLog.push_back(entry);
     if (mOnPopup) mOnPopup();
   }
   void OnParamChange(int idx) override { mChanged.push_back(idx); }
@@ -57,6 +62,15 @@ public:
     mLog.clear();
     mValues.clear();
     mChanged.clear();
+  }
+
+  // Appended rather than "B" + text: g++ 12 takes that prepend for an
+  // overlapping copy at -O3 (a false -Wrestrict).
+  static std::string Entry(const char* kind, int idx)
+  {
+    std::string entry(kind);
+    entry += std::to_string(idx);
+    return entry;
   }
 
   std::vector<std::string> mLog;

@@ -48,7 +48,8 @@ std::string Describe(const std::vector<ComponentHandler::Edit>& edits)
   for (const auto& e : edits)
   {
     text += e.kind == Kind::begin ? "B" : e.kind == Kind::end ? "E" : e.kind == Kind::perform ? "V" : "R";
-    text += "(" + std::to_string(e.id);
+    text += '(';  // appended apart: g++ 12 misreads "(" + text at -O3 (-Wrestrict)
+    text += std::to_string(e.id);
     if (e.kind == Kind::perform)
     {
       char value[32];

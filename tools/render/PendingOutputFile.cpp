@@ -41,7 +41,12 @@ bool PendingOutputFile::create(const std::string& finalPath, std::string& error)
   }
 
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string pattern = (folder / ("." + path.filename().string() + ".partial-XXXXXX")).string();
+  // Appended rather than "." + name: g++ 12 misreads that prepend at -O3 as an
+  // overlapping copy (-Wrestrict).
+  std::string hidden = ".";
+  hidden += path.filename().string();
+  hidden += ".partial-XXXXXX";
+  std::string pattern = (folder / hidden).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   mDescriptor = ::mkstemp(name.data());
