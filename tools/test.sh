@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the build in build/, then every test again in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer; exits non-zero on any failure
-# or sanitizer report. Arguments go to both ctest runs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the concurrency stress
+# test under ThreadSanitizer; exits non-zero on any failure or sanitizer
+# report. Arguments go to both ctest runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
@@ -28,4 +29,20 @@ if [ "${SANITIZE:-1}" != 0 ]; then
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
     ctest --test-dir "$sanitize_dir" --output-on-failure -j "$(nproc)" "$@"
+fi
+
+# The concurrency stress test in a ThreadSanitizer build (TSAN_BUILD_DIR,
+# build-tsan by default; STRESS_SECONDS=0 skips it). Only the bundle and the
+# test are built. The test calls one instance from every host thread at once
+# for STRESS_SECONDS (45 by default, whole seconds); the first report ends it
+# with exit code 66, and the timeout ends a run that hangs (a deadlock).
+stress_seconds=${STRESS_SECONDS:-45}
+if [ "$stress_seconds" != 0 ]; then
+  tsan_dir=${TSAN_BUILD_DIR:-build-tsan}
+  cmake -S . -B "$tsan_dir" -G Ninja -DCORVALUNE_SANITIZE=thread \
+    -DCORVALUNE_BUILD_BENCH=OFF -DCORVALUNE_WERROR="${CORVALUNE_WERROR:-ON}"
+  cmake --build "$tsan_dir" --target Corvalune corvalune_stress_tests
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4:exitcode=66${TSAN_OPTIONS:+:$TSAN_OPTIONS}" \
+  CORVALUNE_STRESS_SECONDS="$stress_seconds" \
+    timeout "$((stress_seconds + 300))" "$tsan_dir/tests/stress/corvalune_stress_tests"
 fi

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/platform/Containers.h"
+#include "framework/platform/RelaxedAtomic.h"
 
 class Param
 {
@@ -65,7 +66,8 @@ private:
   const DisplayText* FindDisplayText(double value) const;
 
   int mType = kTypeNone;
-  double mValue = 0.0;
+  // Written under the instance lock; the host reads it from any thread.
+  RelaxedAtomic<double> mValue = 0.0;
   double mMin = 0.0;
   double mMax = 1.0;
   double mStep = 1.0;

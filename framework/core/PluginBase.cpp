@@ -150,6 +150,39 @@ void PluginBase::ReleaseOwned()
   mOutData.Release();
 }
 
+PluginBase::InstanceLock::InstanceLock(PluginBase* plug) : mPlug(plug)
+{
+  mPlug->mMutex.Lock();
+  ++mPlug->mLockDepth;
+}
+
+PluginBase::InstanceLock::~InstanceLock()
+{
+  PluginBase* plug = mPlug;
+  if (--plug->mLockDepth > 0 || plug->mHostNotices.empty())
+  {
+    plug->mMutex.Unlock();
+    return;
+  }
+  std::vector<HostNotice> notices;
+  notices.swap(plug->mHostNotices);
+  plug->mMutex.Unlock();
+  for (const HostNotice& notice : notices) plug->DeliverHostNotice(notice);
+}
+
+void PluginBase::QueueHostNotice(const HostNotice& notice)
+{
+  InstanceLock lock(this);
+  try
+  {
+    mHostNotices.push_back(notice);
+  }
+  catch (const std::bad_alloc&)
+  {
+    // Out of memory the host misses this notice; the edit itself is made.
+  }
+}
+
 bool PluginBase::IsLegalIO(int nIn, int nOut) const
 {
   const int n = mChannelIO.GetSize();

@@ -4,10 +4,13 @@
 // which the core calls the effect and reaches the host.
 #pragma once
 
+#include <vector>
+
 #include "framework/core/Param.h"
 #include "framework/core/PluginTypes.h"
 #include "framework/platform/Containers.h"
 #include "framework/platform/RecursiveMutex.h"
+#include "framework/platform/RelaxedAtomic.h"
 
 class Editor;
 
@@ -135,18 +138,42 @@ public:
   void ProcessBuffers(float sampleType, int nFrames);
 
   Editor* GetEditor() const { return mEditor; }
+  // The instance mutex, for looking at: lock it through InstanceLock, which
+  // also sends the host the notices queued under it.
   RecursiveMutex& Mutex() { return mMutex; }
 
-  // Scoped lock of this instance's mutex.
+  // Scoped lock of this instance's mutex. Host notices queued while a thread
+  // holds it go out when that thread's outermost lock is released, after the
+  // mutex is: no host callback ever runs under the instance mutex, so the
+  // audio thread never waits for one.
   class InstanceLock
   {
   public:
-    explicit InstanceLock(PluginBase* plug) : mLock(plug->mMutex) {}
+    explicit InstanceLock(PluginBase* plug);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
   private:
-    ScopedLock mLock;
+    PluginBase* mPlug;
   };
 
+  // An edit notice for the host, made once the instance mutex is released.
+  struct HostNotice
+  {
+    enum Kind { kBeginEdit, kPerformEdit, kEndEdit };
+    Kind mKind;
+    int mParamIdx;
+    double mNormalizedValue;
+  };
+  // Queues a notice for delivery through DeliverHostNotice when the calling
+  // thread's outermost instance lock is released (at once when it holds none).
+  void QueueHostNotice(const HostNotice& notice);
+
 protected:
+  // Delivers one queued notice; no lock of the instance is held.
+  virtual void DeliverHostNotice(const HostNotice&) {}
+
   void OnParamsRestored();
   // Frees everything the instance owns, in destruction order; also undoes a
   // constructor that ran out of memory half-way.
@@ -158,6 +185,8 @@ protected:
 
   PtrList<ChannelIO> mChannelIO;
   RecursiveMutex mMutex;
+  int mLockDepth = 0;                    // of the thread holding mMutex
+  std::vector<HostNotice> mHostNotices;  // queued under mMutex
   char mEffectName[128] = {};
   char mProductName[128] = {};
   char mMfrName[128] = {};
@@ -170,7 +199,7 @@ protected:
   bool mDoesChunks;
   bool mIsInst;
   bool mDoesMIDI;
-  bool mIsBypassed = false;
+  RelaxedAtomic<bool> mIsBypassed = false;  // the host reads it from any thread
   int mCurrentPresetIdx = 0;
   double mSampleRate = 44100.0;
   int mBlockSize = 0;

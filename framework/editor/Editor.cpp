@@ -8,6 +8,13 @@
 Editor::Editor(PluginBase* plug, int w, int h, int fps)
   : mPlug(plug), mWidth(w), mHeight(h), mFPS(fps > 0 ? fps : 25)
 {
+  // Made here, so that handing a value over never allocates.
+  const int nParams = plug ? plug->ParamCount() : 0;
+  if (nParams > 0)
+  {
+    mPendingValues = std::make_unique<PendingValue[]>(static_cast<size_t>(nParams));
+    mNPendingValues = nParams;
+  }
 }
 
 Editor::~Editor()
@@ -72,13 +79,44 @@ void Editor::AttachKeyCatcher(Control* control)
 
 void Editor::SetParameterFromInstance(int paramIdx, double value, bool normalized)
 {
-  ScopedLock lock(mMutex);
   if (!normalized)
   {
     const Param* param = mPlug ? mPlug->ParamAt(paramIdx) : nullptr;
     if (!param) return;
     value = param->GetNormalized(value);
   }
+  if (paramIdx < 0 || paramIdx >= mNPendingValues)
+  {
+    // No parameter of the instance, so not the audio thread's: no mailbox.
+    ScopedLock lock(mMutex);
+    ApplyValue(paramIdx, value);
+    return;
+  }
+  PendingValue& slot = mPendingValues[static_cast<size_t>(paramIdx)];
+  slot.mValue.store(value, std::memory_order_relaxed);
+  slot.mPending.store(true, std::memory_order_release);
+  // While someone else holds the editor mutex, the next redraw check or
+  // dispatch hands the value over; the audio thread never waits for a redraw.
+  if (mMutex.TryLock())
+  {
+    ApplyPendingValues();
+    mMutex.Unlock();
+  }
+}
+
+void Editor::ApplyPendingValues()
+{
+  ScopedLock lock(mMutex);
+  for (int i = 0; i < mNPendingValues; ++i)
+  {
+    PendingValue& slot = mPendingValues[static_cast<size_t>(i)];
+    if (slot.mPending.exchange(false, std::memory_order_acquire))
+      ApplyValue(i, slot.mValue.load(std::memory_order_relaxed));
+  }
+}
+
+void Editor::ApplyValue(int paramIdx, double value)
+{
   for (int i = 0; i < mControls.GetSize(); ++i)
   {
     Control* control = mControls.Get(i);

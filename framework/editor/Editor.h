@@ -4,8 +4,13 @@
 //
 // Locks: the instance mutex before the editor mutex, always. The mouse, wheel
 // and key dispatchers take both in that order; drawing and the dirty check
-// take the editor mutex alone.
+// take the editor mutex alone. Values from the instance never wait for the
+// editor mutex: while someone else holds it they wait in a mailbox, which the
+// next redraw check or mouse or key dispatch empties into the controls.
 #pragma once
+
+#include <atomic>
+#include <memory>
 
 #include "framework/editor/EditorTypes.h"
 #include "framework/platform/Containers.h"
@@ -68,7 +73,8 @@ public:
   // Makes the draw surface; called once when the editor is attached.
   void PrepareSurface();
   // Hands a parameter's value to every control bound to it. A plain value is
-  // normalised (and so clamped) by the parameter first.
+  // normalised (and so clamped) by the parameter first. Never waits: when the
+  // editor mutex is busy the value is left for its holder to hand over.
   void SetParameterFromInstance(int paramIdx, double value, bool normalized);
 
   // Takes ownership and appends; the control's index, or the unchanged size
@@ -86,11 +92,16 @@ public:
   bool DrawBitmap(Bitmap* bitmap, Rect* dest, int frame, const Blend* blend);
   bool DrawBitmap(Bitmap* bitmap, Rect* dest, int srcX, int srcY, const Blend* blend);
   // Unites the dirty controls' rectangles into r; true when any is dirty.
+  // Values waiting in the mailbox are handed to their controls first.
   bool IsDirty(Rect* r);
   // Redraws every visible control meeting r, cleans all, copies to the screen.
   bool Draw(Rect* r);
 
-  // Mouse and key routing; each takes the instance mutex, then the editor mutex.
+  // Hands the values waiting in the mailbox to their controls; takes the editor mutex.
+  void ApplyPendingValues();
+
+  // Mouse and key routing; each takes the instance mutex, then the editor
+  // mutex, and hands waiting values over before the event is routed.
   void OnMouseDown(int x, int y, MouseMod* mod);
   void OnMouseUp(int x, int y, MouseMod* mod);
   void OnMouseDrag(int x, int y, MouseMod* mod);
@@ -139,6 +150,14 @@ protected:
   Control* mKeyCatcher = nullptr;
 
 private:
+  // The latest value from the instance for one parameter, not yet handed over.
+  struct PendingValue
+  {
+    std::atomic<double> mValue{0.0};
+    std::atomic<bool> mPending{false};
+  };
+
+  void ApplyValue(int paramIdx, double normalizedValue);
   // Ends the gesture of a bound control that still holds the capture, then
   // releases it.
   void EndCapturedGesture();
@@ -147,4 +166,7 @@ private:
   // the gesture in progress).
   template <class Handler>
   void BracketedEdit(int idx, Handler&& handler);
+
+  std::unique_ptr<PendingValue[]> mPendingValues;  // one per parameter of the instance
+  int mNPendingValues = 0;
 };

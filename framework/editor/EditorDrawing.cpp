@@ -53,6 +53,7 @@ bool Editor::DrawBitmap(Bitmap* bitmap, Rect* dest, int srcX, int srcY, const Bl
 bool Editor::IsDirty(Rect* r)
 {
   ScopedLock lock(mMutex);
+  ApplyPendingValues();
   bool dirty = false;
   for (int i = 0; i < mControls.GetSize(); ++i)
   {
@@ -68,6 +69,8 @@ bool Editor::IsDirty(Rect* r)
 
 bool Editor::Draw(Rect* r)
 {
+  // Waiting values are left for the next dirty check: a control they dirtied
+  // outside r would be cleaned below without being drawn.
   ScopedLock lock(mMutex);
   const int n = mControls.GetSize();
   if (n == 0) return true;

@@ -2,6 +2,8 @@
 // capture, else to the front-most visible control under the mouse. Every
 // user edit of a bound control is enclosed in begin and end notices to the
 // host; a right click or Command click on one opens the host's context menu.
+#include <optional>
+
 #include "framework/core/PluginBase.h"
 #include "framework/editor/Control.h"
 #include "framework/editor/Editor.h"
@@ -9,27 +11,29 @@
 namespace
 {
 
-// The instance mutex then the editor mutex, held for a whole dispatch.
+// The instance mutex then the editor mutex, held for a whole dispatch; the
+// values waiting for the controls are handed over first. The host hears of the
+// dispatch's edits once both are released.
 class DispatchLock
 {
 public:
-  DispatchLock(PluginBase* plug, RecursiveMutex& editorMutex)
-    : mPlugMutex(plug ? &plug->Mutex() : nullptr), mEditorMutex(editorMutex)
+  explicit DispatchLock(Editor& editor)
   {
-    if (mPlugMutex) mPlugMutex->Lock();
-    mEditorMutex.Lock();
+    if (PluginBase* plug = editor.GetPlug()) mInstanceLock.emplace(plug);
+    mEditorLock.emplace(editor.Mutex());
+    editor.ApplyPendingValues();
   }
   ~DispatchLock()
   {
-    mEditorMutex.Unlock();
-    if (mPlugMutex) mPlugMutex->Unlock();
+    mEditorLock.reset();
+    mInstanceLock.reset();
   }
   DispatchLock(const DispatchLock&) = delete;
   DispatchLock& operator=(const DispatchLock&) = delete;
 
 private:
-  RecursiveMutex* mPlugMutex;
-  RecursiveMutex& mEditorMutex;
+  std::optional<PluginBase::InstanceLock> mInstanceLock;
+  std::optional<ScopedLock> mEditorLock;
 };
 
 }  // namespace
@@ -79,7 +83,7 @@ void Editor::OnMouseDown(int x, int y, MouseMod* mod)
 {
   int menuParamIdx = -1;
   {
-    DispatchLock lock(mPlug, mMutex);
+    DispatchLock lock(*this);
     EndCapturedGesture();
     const int idx = GetMouseControlIdx(x, y, false);
     if (idx < 0) return;
@@ -105,7 +109,7 @@ void Editor::OnMouseDown(int x, int y, MouseMod* mod)
 
 void Editor::OnMouseUp(int x, int y, MouseMod* mod)
 {
-  DispatchLock lock(mPlug, mMutex);
+  DispatchLock lock(*this);
   const bool captured = mMouseCapture >= 0;
   const int idx = captured ? mMouseCapture : GetMouseControlIdx(x, y, false);
   ReleaseMouseCapture();
@@ -117,7 +121,7 @@ void Editor::OnMouseUp(int x, int y, MouseMod* mod)
 
 void Editor::OnMouseDrag(int x, int y, MouseMod* mod)
 {
-  DispatchLock lock(mPlug, mMutex);
+  DispatchLock lock(*this);
   Control* control = mControls.Get(mMouseCapture);
   if (!control) return;
   if (x == mMouseX && y == mMouseY) return;
@@ -130,7 +134,7 @@ void Editor::OnMouseDrag(int x, int y, MouseMod* mod)
 
 bool Editor::OnMouseDblClick(int x, int y, MouseMod* mod)
 {
-  DispatchLock lock(mPlug, mMutex);
+  DispatchLock lock(*this);
   EndCapturedGesture();
   const int idx = GetMouseControlIdx(x, y, false);
   Control* control = mControls.Get(idx);
@@ -150,7 +154,7 @@ bool Editor::OnMouseDblClick(int x, int y, MouseMod* mod)
 
 void Editor::OnMouseWheel(int x, int y, MouseMod* mod, int d)
 {
-  DispatchLock lock(mPlug, mMutex);
+  DispatchLock lock(*this);
   const int idx = GetMouseControlIdx(x, y, false);
   Control* control = mControls.Get(idx);
   if (!control) return;
@@ -159,7 +163,7 @@ void Editor::OnMouseWheel(int x, int y, MouseMod* mod, int d)
 
 bool Editor::OnKeyDown(int x, int y, int key)
 {
-  DispatchLock lock(mPlug, mMutex);
+  DispatchLock lock(*this);
   const int idx = GetMouseControlIdx(x, y, false);
   if (idx > 0) return mControls.Get(idx)->OnKeyDown(x, y, key);
   if (mKeyCatcher) return mKeyCatcher->OnKeyDown(x, y, key);

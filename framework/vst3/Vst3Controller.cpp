@@ -30,19 +30,26 @@ bool Vst3Plugin::IsOwnParamID(ParamID tag) const
   return idx >= 0 && idx < ParamCount() && ParamAt(idx) != nullptr;
 }
 
-// ---- Controller state -------------------------------------------------------
+// ---- State blob -------------------------------------------------------------
+// The controller state and the component state carry the same blob: the
+// parameter chunk and the host-bypass word. The host's stream is read and
+// written with no lock of the instance held, so a slow stream holds up no
+// block; the instance mutex covers only taking and applying the values.
 
-tresult PLUGIN_API Vst3Plugin::getEditorState(IBStream* state)
+tresult Vst3Plugin::WriteStateBlob(IBStream* state)
 {
   if (!state) return kResultFalse;
   try
   {
-    InstanceLock lock(this);
     ByteBuffer chunk;
-    if (!WriteState(&chunk)) return kResultFalse;
+    int32 bypassWord = 0;
+    {
+      InstanceLock lock(this);
+      if (!WriteState(&chunk)) return kResultFalse;
+      bypassWord = mIsBypassed ? 1 : 0;
+    }
     // A write the stream refuses must not reach the host as a saved state.
     if (state->write(chunk.GetBytes(), chunk.Size(), nullptr) != kResultOk) return kResultFalse;
-    int32 bypassWord = mIsBypassed ? 1 : 0;
     if (state->write(&bypassWord, static_cast<int32>(sizeof(bypassWord)), nullptr) != kResultOk)
       return kResultFalse;
     return kResultOk;
@@ -53,28 +60,38 @@ tresult PLUGIN_API Vst3Plugin::getEditorState(IBStream* state)
   }
 }
 
-tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
+tresult Vst3Plugin::ReadStateBlob(IBStream* state)
 {
   if (!state) return kResultFalse;
   try
   {
-    InstanceLock lock(this);
-    // The current values fill the chunk first, so bytes the stream does not
-    // deliver keep them.
-    ByteBuffer chunk;
-    // A chunk that could not be built completely would misalign everything
-    // read after it; keep the current settings instead.
-    if (!WriteState(&chunk)) return kResultFalse;
-    const int size = chunk.Size();
+    // The chunk's size is what is asked of the stream.
+    int size = 0;
+    {
+      InstanceLock lock(this);
+      ByteBuffer chunk;
+      // A chunk that could not be built completely would misalign everything
+      // read after it; keep the current settings instead.
+      if (!WriteState(&chunk)) return kResultFalse;
+      size = chunk.Size();
+    }
     if (size == 0) return kResultFalse;
+
     // A read the stream refuses delivers nothing to restore: the settings stay,
     // and the bypass word must not be taken from the values' bytes.
-    const std::vector<unsigned char> current(chunk.GetBytes(), chunk.GetBytes() + size);
-    const int32 delivered = ReadUpTo(state, chunk.GetBytes(), size);
+    std::vector<unsigned char> incoming(static_cast<size_t>(size));
+    const int32 delivered = ReadUpTo(state, incoming.data(), size);
     if (delivered < 0) return kResultFalse;
-    // A value the stream stopped inside keeps its current bytes whole.
+    int32 bypassWord = 0;
+    const int32 wordBytes = ReadUpTo(state, &bypassWord, static_cast<int32>(sizeof(bypassWord)));
+
+    InstanceLock lock(this);
+    // The current values fill the chunk, and the values the stream delivered
+    // whole replace theirs: one it stopped inside keeps its current value.
+    ByteBuffer chunk;
+    if (!WriteState(&chunk) || chunk.Size() != size) return kResultFalse;
     const int32 whole = delivered - delivered % static_cast<int32>(sizeof(double));
-    std::memcpy(chunk.GetBytes() + whole, current.data() + whole, static_cast<size_t>(delivered - whole));
+    std::memcpy(chunk.GetBytes(), incoming.data(), static_cast<size_t>(whole));
 
     // A damaged project may hold NaN, which the clamping restore lets through;
     // such a value falls back to the parameter's default.
@@ -95,8 +112,6 @@ tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
     }
     ReadState(&chunk, 0);
 
-    int32 bypassWord = 0;
-    const int32 wordBytes = ReadUpTo(state, &bypassWord, static_cast<int32>(sizeof(bypassWord)));
     if (wordBytes < 0) return kResultFalse;
     // Part of a word is no word: the flag stays. A stream already at its end
     // delivers none, and the flag clears.
@@ -108,6 +123,26 @@ tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
   {
     return kResultFalse;
   }
+}
+
+tresult PLUGIN_API Vst3Plugin::getEditorState(IBStream* state)
+{
+  return WriteStateBlob(state);
+}
+
+tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
+{
+  return ReadStateBlob(state);
+}
+
+tresult Vst3Plugin::componentGetState(IBStream* state)
+{
+  return WriteStateBlob(state);
+}
+
+tresult Vst3Plugin::componentSetState(IBStream* state)
+{
+  return ReadStateBlob(state);
 }
 
 // ---- Parameter calls --------------------------------------------------------
@@ -129,7 +164,14 @@ ParamValue PLUGIN_API Vst3Plugin::getParamNormalized(ParamID tag)
 tresult PLUGIN_API Vst3Plugin::setParamNormalized(ParamID tag, ParamValue value)
 {
   // NaN is no value: the parameter keeps its own.
-  if (!IsOwnParamID(tag) || std::isnan(value)) return kResultFalse;
+  if (std::isnan(value)) return kResultFalse;
+  // The host's bypass is set on the controller side as by its automation.
+  if (tag == kBypassParamID)
+  {
+    mIsBypassed = value > 0.5;
+    return kResultOk;
+  }
+  if (!IsOwnParamID(tag)) return kResultFalse;
   try
   {
     InstanceLock lock(this);

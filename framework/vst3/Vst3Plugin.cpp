@@ -225,19 +225,32 @@ tresult Vst3Plugin::endEdit(ParamID tag)
   return componentHandler ? componentHandler->endEdit(tag) : kResultFalse;
 }
 
+// The editor's edits reach the host once the instance mutex is released: a
+// host that takes its time over a notice holds up no block.
 void Vst3Plugin::BeginHostEdit(int idx)
 {
-  beginEdit(static_cast<ParamID>(idx));
+  QueueHostNotice({HostNotice::kBeginEdit, idx, 0.0});
 }
 
 void Vst3Plugin::PerformHostEdit(int idx, double normalizedValue)
 {
-  performEdit(static_cast<ParamID>(idx), normalizedValue);
+  QueueHostNotice({HostNotice::kPerformEdit, idx, normalizedValue});
 }
 
 void Vst3Plugin::EndHostEdit(int idx)
 {
-  endEdit(static_cast<ParamID>(idx));
+  QueueHostNotice({HostNotice::kEndEdit, idx, 0.0});
+}
+
+void Vst3Plugin::DeliverHostNotice(const HostNotice& notice)
+{
+  const ParamID tag = static_cast<ParamID>(notice.mParamIdx);
+  switch (notice.mKind)
+  {
+    case HostNotice::kBeginEdit: beginEdit(tag); break;
+    case HostNotice::kPerformEdit: performEdit(tag, notice.mNormalizedValue); break;
+    case HostNotice::kEndEdit: endEdit(tag); break;
+  }
 }
 
 void Vst3Plugin::PopupHostContextMenuForParam(int paramIdx, int x, int y)

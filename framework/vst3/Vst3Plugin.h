@@ -52,6 +52,8 @@ public:
                                         Steinberg::Vst::SpeakerArrangement* outputs,
                                         Steinberg::int32 numOuts) SMTG_OVERRIDE;
   tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
+  tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                 Steinberg::int32 index, Steinberg::TBool state) SMTG_OVERRIDE;
   tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
   tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
   tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) SMTG_OVERRIDE;
@@ -64,6 +66,9 @@ public:
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
   tresult PLUGIN_API setEditorState(Steinberg::IBStream* state) SMTG_OVERRIDE;
   tresult PLUGIN_API getEditorState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+  // IComponent's state: the same blob as the controller's.
+  tresult componentSetState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+  tresult componentGetState(Steinberg::IBStream* state) SMTG_OVERRIDE;
   tresult PLUGIN_API setParamNormalized(ParamID tag, ParamValue value) SMTG_OVERRIDE;
   ParamValue PLUGIN_API getParamNormalized(ParamID tag) SMTG_OVERRIDE;
   ParamValue PLUGIN_API plainParamToNormalized(ParamID tag, ParamValue plainValue) SMTG_OVERRIDE;
@@ -116,6 +121,8 @@ public:
   bool IsHostBypassed() const { return mIsBypassed; }
 
 protected:
+  void DeliverHostNotice(const HostNotice& notice) override;
+
   int mSideChainChannels;
   bool mSideChainIsConnected = false;
   Steinberg::Vst::ProcessContext mProcessContext{};
@@ -126,5 +133,8 @@ private:
   template <class Sample> void ProcessBlockOfBuses(Steinberg::Vst::ProcessData& data, int nFrames);
   template <class Sample> void RefuseBlock(Steinberg::Vst::ProcessData& data, int nFrames);
   void ApplyAutomation(Steinberg::Vst::IParameterChanges& changes);
+  // The state blob: the parameter chunk and the host-bypass word.
+  tresult WriteStateBlob(Steinberg::IBStream* state);
+  tresult ReadStateBlob(Steinberg::IBStream* state);
   bool IsOwnParamID(ParamID tag) const;
 };

@@ -79,6 +79,13 @@ tresult PLUGIN_API Vst3Plugin::setActive(TBool state)
   return kResultOk;
 }
 
+// A block reads the buses' active flags: they change under the instance mutex.
+tresult PLUGIN_API Vst3Plugin::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+{
+  InstanceLock lock(this);
+  return SingleComponentEffect::activateBus(type, dir, index, state);
+}
+
 tresult PLUGIN_API Vst3Plugin::setupProcessing(ProcessSetup& setup)
 {
   if (static_cast<uint32>(setup.symbolicSampleSize) > kSample64) return kResultFalse;

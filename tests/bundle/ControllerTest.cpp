@@ -70,7 +70,10 @@ TEST(ParameterCalls, ForeignIdsAreAnsweredWithoutEffect)
   for (const ParamID id : {kPresetId, kBypassId, ParamID {7}, ParamID {0xFFFFFFFF}, ParamID {0x12345678}})
   {
     SCOPED_TRACE(id);
-    EXPECT_EQ(controller->setParamNormalized(id, 1.0), kResultFalse);
+    if (id != kBypassId)  // which the controller sets
+    {
+      EXPECT_EQ(controller->setParamNormalized(id, 1.0), kResultFalse);
+    }
     EXPECT_EQ(controller->getParamNormalized(id), 0.0);
     EXPECT_EQ(controller->plainParamToNormalized(id, 0.7), 0.7);
     String128 text;
@@ -123,8 +126,14 @@ TEST(ParameterCalls, TheBypassParameterFollowsTheHostBypass)
   changes->add(kBypassId, 0.75);
   ASSERT_EQ(plugin->processor().flush(changes.get()), kResultOk);
   EXPECT_EQ(plugin->normalized(kBypassId), 1.0);
-  EXPECT_EQ(plugin->controller()->setParamNormalized(kBypassId, 0.0), kResultFalse);
-  EXPECT_EQ(plugin->normalized(kBypassId), 1.0);
+  // The controller side sets it as automation does, above one half.
+  for (const auto& [value, bypassed] : {std::pair {0.5, false}, std::pair {0.51, true}, std::pair {0.0, false}})
+  {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(plugin->controller()->setParamNormalized(kBypassId, value), kResultOk);
+    EXPECT_EQ(plugin->normalized(kBypassId), bypassed ? 1.0 : 0.0);
+    EXPECT_EQ(plugin->state()[56], bypassed ? 1 : 0);  // the word's low byte
+  }
   EXPECT_EQ(plugin->controller()->normalizedParamToPlain(kBypassId, 1.0), 1.0);
   EXPECT_EQ(plugin->controller()->normalizedParamToPlain(kBypassId, 0.0), 0.0);
 }
@@ -240,15 +249,36 @@ TEST(Units, OneRootUnitAndNoProgramLists)
   EXPECT_EQ(units->setUnitProgramData(list, 0, nullptr), kNotImplemented);
 }
 
-TEST(ComponentState, IsNotImplemented)
+// The component state carries the controller state's blob, with the same
+// rules, so hosts that restore only the component state (or read parameter
+// values only after it) get every setting; the controller's own call to take
+// the component state stays unimplemented.
+TEST(ComponentState, CarriesTheControllerBlob)
 {
-  ASSERT_INSTANCE(plugin);
-  auto stream = testhost::makeHostObject<testhost::MemoryStream>(blobOf({0.1, 0.1, 0.1, 0.1, 0.1, 1, 0}, 1));
-  EXPECT_EQ(plugin->component()->getState(stream.get()), kNotImplemented);
-  EXPECT_EQ(plugin->component()->setState(stream.get()), kNotImplemented);
-  EXPECT_EQ(plugin->controller()->setComponentState(stream.get()), kNotImplemented);
-  EXPECT_TRUE(stream->calls().empty());
-  EXPECT_EQ(plugin->normalized(kBass), 0.8);
+  ASSERT_INSTANCE(source);
+  for (const auto& [id, value] : {std::pair {kBass, 0.1}, std::pair {kDepth, 0.9}, std::pair {kAmpBypass, 1.0}})
+    ASSERT_EQ(source->controller()->setParamNormalized(id, value), kResultOk);
+  ASSERT_EQ(source->controller()->setParamNormalized(kBypassId, 1.0), kResultOk);
+  auto saved = testhost::makeHostObject<testhost::MemoryStream>();
+  ASSERT_EQ(source->component()->getState(saved.get()), kResultOk);
+  EXPECT_EQ(saved->bytes(), source->state());
+
+  ASSERT_INSTANCE(restored);
+  saved->rewind();
+  ASSERT_EQ(restored->component()->setState(saved.get()), kResultOk);
+  EXPECT_EQ(restored->state(), source->state());
+  EXPECT_EQ(restored->normalized(kBypassId), 1.0);
+
+  // A stream that ends inside a value keeps it whole, as for the controller.
+  ASSERT_INSTANCE(partial);
+  auto shortStream = testhost::makeHostObject<testhost::MemoryStream>(
+    std::vector<std::uint8_t>(saved->bytes().begin(), saved->bytes().begin() + 12));
+  EXPECT_EQ(partial->component()->setState(shortStream.get()), kResultOk);
+  EXPECT_EQ(plainsOf(partial->state()), (std::vector<double> {0.1, 0.4, 0.7, 0.5, 0.5, 0.0, 1.0}));
+
+  auto untouched = testhost::makeHostObject<testhost::MemoryStream>(saved->bytes());
+  EXPECT_EQ(partial->controller()->setComponentState(untouched.get()), kNotImplemented);
+  EXPECT_TRUE(untouched->calls().empty());
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ tresult Processor::setupProcessing(int32 sampleSize, int32 maxSamplesPerBlock, d
   if (result == kResultOk)
   {
     mProcessMode = processMode;
-    mContext.sampleRate = sampleRate;
+    mSampleRate = sampleRate;
   }
   return result;
 }
@@ -134,7 +134,10 @@ tresult Processor::flush(IParameterChanges* changes)
 tresult Processor::process(ProcessData& data)
 {
   if (mSendsContext && !data.processContext)
+  {
+    mContext.sampleRate = mSampleRate;
     data.processContext = &mContext;
+  }
   const tresult result = mProcessor->process(data);
   if (data.processContext == &mContext && data.numSamples > 0)
   {

@@ -1,8 +1,10 @@
 // Drives a plug-in's audio side the way a host does: bus arrangements, bus
 // activation, processing setup, activation and blocks of real ProcessData,
-// 32-bit or 64-bit, mono or stereo, in place or with separate buffers.
+// 32-bit or 64-bit, mono or stereo, in place or with separate buffers. As in a
+// host, the setup calls may come from another thread than the blocks.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -79,16 +81,19 @@ public:
                             const std::vector<Steinberg::int32>& blockSizes, bool inPlace,
                             const ChangesForBlock& changesForBlock = {});
 
-  // The context sent with every block; its position advances with the frames processed.
+  // The context sent with every block; its position advances with the frames
+  // processed, and each block takes the sample rate of the last setup.
   Steinberg::Vst::ProcessContext& processContext() { return mContext; }
   void setSendsProcessContext(bool sends) { mSendsContext = sends; }
 
 private:
   Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
   Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
-  Steinberg::Vst::ProcessContext mContext {};
+  Steinberg::Vst::ProcessContext mContext {};  // the processing thread's
   bool mSendsContext = true;
-  Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
+  // What the last accepted setup chose, handed to the processing thread.
+  std::atomic<Steinberg::int32> mProcessMode {Steinberg::Vst::kRealtime};
+  std::atomic<double> mSampleRate {0.0};
 };
 
 extern template Steinberg::tresult Processor::processBlock<float>(float**, Steinberg::int32, float**, Steinberg::int32,

@@ -61,11 +61,9 @@ void checkParameters(HostSession& session, CheckLog& log)
       staleValues.add(juce::String(want.name) + " " + juce::String(p->getValue(), 3));
   }
   // JUCE caches values and reads them from the plug-in only after a successful
-  // component getState (or a restartComponent); the plug-in has no component
-  // state, so this is JUCE's view, not the plug-in's.
-  if (!staleValues.isEmpty())
-    log.note("before any change JUCE's getValue() reads " + staleValues.joinIntoString(", ") +
-             " instead of the defaults");
+  // component getState (or a restartComponent).
+  log.expect(staleValues.isEmpty(), "after loading JUCE's getValue() reads every default",
+             "it reads " + staleValues.joinIntoString(", "));
 
   auto* bypass = instance->getBypassParameter();
   log.expect(bypass != nullptr && bypass->getName(128) == "Bypass",

@@ -71,9 +71,8 @@ void checkStateRoundTrip(HostSession& session, CheckLog& log)
       if (to != nullptr && std::abs(to->getValue() - value) > 1e-6f)
         staleValues.add(juce::String(name) + " " + juce::String(to->getValue(), 3));
     }
-    if (!staleValues.isEmpty())
-      log.note(label + ": after the restore JUCE's getValue() still reads " +
-               staleValues.joinIntoString(", "));
+    log.expect(staleValues.isEmpty(), label + ": after the restore JUCE's getValue() reads the restored values",
+               "it still reads " + staleValues.joinIntoString(", "));
 
     // The restored values must reach the signal chain, not just the list.
     applySettings(*byHand, state.settings);

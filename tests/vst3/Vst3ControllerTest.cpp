@@ -224,8 +224,13 @@ TEST(ParameterCalls, SetParamNormalizedChangesOnlyTheStoredValue)
   EXPECT_DOUBLE_EQ(plug->getParamNormalized(0), 0.25);
   EXPECT_TRUE(plug->paramChanges.empty());  // the effect's cache is not told
 
-  const ParamID refused[] = {Vst3Plugin::kBypassParamID, Vst3Plugin::kPresetParamID, 7, 0xFFFFFFFF};
+  const ParamID refused[] = {Vst3Plugin::kPresetParamID, 7, 0xFFFFFFFF};
   for (ParamID id : refused) EXPECT_EQ(plug->setParamNormalized(id, 1.0), kResultFalse) << id;
   EXPECT_FALSE(plug->IsHostBypassed());
   EXPECT_DOUBLE_EQ(plug->getParamNormalized(0), 0.25);
+
+  // The host bypass is set from the controller side as by automation.
+  EXPECT_EQ(plug->setParamNormalized(Vst3Plugin::kBypassParamID, 1.0), kResultOk);
+  EXPECT_TRUE(plug->IsHostBypassed());
+  EXPECT_EQ(plug->getParamNormalized(Vst3Plugin::kBypassParamID), 1.0);
 }

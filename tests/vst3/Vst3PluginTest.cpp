@@ -342,12 +342,19 @@ TEST(Units, EffectShapeHasOnlyTheRootUnit)
   EXPECT_EQ(byBus, 55);
 }
 
-TEST(ComponentState, ComponentStateCallsAreNotImplemented)
+TEST(ComponentState, ComponentStateCallsCarryTheControllerBlob)
 {
   PlugPtr plug = MakeInitialized();
-  TestStream stream;
+  plug->SetHostBypass(true);
+  TestStream fromComponent, fromController;
   IComponent* component = plug.get();
-  EXPECT_EQ(component->getState(&stream), kNotImplemented);
-  EXPECT_EQ(component->setState(&stream), kNotImplemented);
-  EXPECT_TRUE(stream.writeSizes.empty());
+  IEditController* controller = plug.get();
+  EXPECT_EQ(component->getState(&fromComponent), kResultOk);
+  EXPECT_EQ(controller->getState(&fromController), kResultOk);
+  EXPECT_EQ(fromComponent.writeSizes, (std::vector<int32>{56, 4}));
+  EXPECT_EQ(fromComponent.bytes, fromController.bytes);
+
+  PlugPtr other = MakeInitialized();
+  EXPECT_EQ(static_cast<IComponent*>(other.get())->setState(&fromComponent), kResultOk);
+  EXPECT_TRUE(other->IsHostBypassed());
 }

@@ -1,7 +1,7 @@
 // Stand-in for the Corvalune bundle, used only to exercise the JUCE host.
 // Outwardly it behaves as the plug-in does toward a host: factory identity,
 // the nine host parameters with their flags, defaults and texts, the 60-byte
-// controller state blob, component state not implemented, mono and stereo
+// state blob of the controller and the component, mono and stereo
 // buses, 32- and 64-bit samples, and the two bypass switches. Its sound is a
 // toy chain: it only has to react to every parameter.
 #include <cmath>
@@ -57,21 +57,23 @@ double toNormalised(int index, double plain)
 }
 
 // IEditController and IComponent both declare getState/setState: each side
-// gets its own final route so one override cannot serve both.
+// gets its own final route, and both routes carry the same blob.
 class ControllerSide : public EditController
 {
 public:
-  tresult PLUGIN_API setState(IBStream* s) final { return setControllerState(s); }
-  tresult PLUGIN_API getState(IBStream* s) final { return getControllerState(s); }
-  virtual tresult setControllerState(IBStream*) = 0;
-  virtual tresult getControllerState(IBStream*) = 0;
+  tresult PLUGIN_API setState(IBStream* s) final { return readBlob(s); }
+  tresult PLUGIN_API getState(IBStream* s) final { return writeBlob(s); }
+  virtual tresult readBlob(IBStream*) = 0;
+  virtual tresult writeBlob(IBStream*) = 0;
 };
 
 class ComponentSide : public IComponent
 {
 public:
-  tresult PLUGIN_API setState(IBStream*) final { return kNotImplemented; }
-  tresult PLUGIN_API getState(IBStream*) final { return kNotImplemented; }
+  tresult PLUGIN_API setState(IBStream* s) final { return readBlob(s); }
+  tresult PLUGIN_API getState(IBStream* s) final { return writeBlob(s); }
+  virtual tresult readBlob(IBStream*) = 0;
+  virtual tresult writeBlob(IBStream*) = 0;
 };
 
 class StandInEffect : public ControllerSide, public ComponentSide, public IAudioProcessor
@@ -127,10 +129,16 @@ public:
   }
   tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override
   {
+    if (id == kBypassId)
+    {
+      hostBypass = value > 0.5;
+      return kResultOk;
+    }
     return isOwnId(id) ? EditController::setParamNormalized(id, value) : kResultFalse;
   }
 
-  tresult getControllerState(IBStream* stream) override
+  // The 60-byte blob of the component and the controller state.
+  tresult writeBlob(IBStream* stream) override
   {
     if (!stream)
       return kResultFalse;
@@ -144,7 +152,7 @@ public:
     std::memcpy(blob + kOwnCount * 8, &word, 4);
     return stream->write(blob, sizeof blob, nullptr);
   }
-  tresult setControllerState(IBStream* stream) override
+  tresult readBlob(IBStream* stream) override
   {
     if (!stream)
       return kResultFalse;
