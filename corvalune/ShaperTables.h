@@ -13,5 +13,5 @@ struct ShaperTable
   float data[200];     // the curve at scaled magnitudes low + index / inverseStep
 };
 
-extern const ShaperTable umberlinef_table;
-extern const ShaperTable umberlinef_neg_table;
+// umberlinef_table and umberlinef_neg_table, as constant expressions.
+#include "corvalune/ShaperCurves.h"
