@@ -29,8 +29,20 @@ public:
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
 
 private:
+  // Where a bypass switch stands: the stage runs, is bypassed, or (for a value
+  // that is neither 0 nor 1) holds its last output.
+  enum class SwitchPosition { Active, Bypassed, Hold };
+  static SwitchPosition ReadSwitch(double plain);
+
+  // The rate constants and the tone coefficients for this block, kept from
+  // the last one while rate and knobs are bitwise the same.
+  void PrepareBlock();
+  // The block's frames, for one position of each switch.
+  template <SwitchPosition Amp, SwitchPosition Tremolo, bool OneOscillator>
+  void RunChain(double** inputs, double** outputs, int nFrames);
+
   // Cached plain values of the continuous parameters; the switches are read
-  // from the parameter list at every frame.
+  // from the parameter list once per block.
   double mBass = 0.0;
   double mMid = 0.0;
   double mTreble = 0.0;
@@ -45,4 +57,11 @@ private:
   double mAmpOutL = 0.0, mAmpOutR = 0.0;
   VessaTone mToneL;
   VessaTone mToneR;
+
+  // What PrepareBlock keeps between blocks.
+  bool mRateCalculated = false;
+  double mCalculatedRate = 0.0;
+  bool mToneCoefficientsValid = false;
+  double mCoefficientKnobs[3] = {};  // treble, bass, middle of mToneCoefficients
+  ToneCoefficients mToneCoefficients{};
 };

@@ -1,16 +1,38 @@
 // The signal chain: waveshaper, tone stack and amp bypass, then tremolo and
 // tremolo bypass, per channel and per frame.
+//
+// Knobs and switches cannot change inside a block (every write of a parameter
+// takes the instance mutex, which the block holds), so each block computes
+// what depends on them alone once: the switch positions, the tone stack's
+// coefficients (kept while rate and knobs stay bitwise the same) and the
+// tremolo's step. The per-frame loop is specialised for the switch positions
+// and keeps the chain's state in locals.
+#include <bit>
+#include <cstdint>
+
 #include "corvalune/Corvalune.h"
 #include "corvalune/Waveshaper.h"
 
 namespace {
 
-enum class SwitchPosition { Active, Bypassed, Hold };
+// A stage whose state is no longer finite starts again as new; while the state
+// is finite this never happens, so finite runs keep every bit.
+template <class Stage>
+void RestartIfNotFinite(Stage& stage)
+{
+  if (!stage.HasFiniteState()) stage.Restart();
+}
+
+bool SameBits(double a, double b)
+{
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+} // namespace
 
 // A switch counts by its whole part; anything but 0 or 1 (NaN, values outside
-// the int range, a host's normalised value below -0.5) holds the stage's last
-// output.
-SwitchPosition ReadSwitch(double plain)
+// the int range) holds the stage's last output.
+Corvalune::SwitchPosition Corvalune::ReadSwitch(double plain)
 {
   if (!(plain > -2147483649.0 && plain < 2147483648.0)) return SwitchPosition::Hold;
   const int whole = static_cast<int>(plain);
@@ -19,35 +41,81 @@ SwitchPosition ReadSwitch(double plain)
   return SwitchPosition::Hold;
 }
 
-// A stage whose state is no longer finite starts again as new; while the state
-// is finite this never happens, so finite runs keep every bit.
-template <class Stage>
-void RestartIfNotFinite(Stage& stage)
-{
-  if (!stage.HasFiniteState()) stage = Stage();
-}
-
-} // namespace
-
 void Corvalune::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
   RestartIfNotFinite(mVibratoL);
   RestartIfNotFinite(mVibratoR);
   RestartIfNotFinite(mToneL);
   RestartIfNotFinite(mToneR);
+  PrepareBlock();
+  // Both tremolos start equal and always take the same arguments, so one
+  // oscillator serves both; were they ever to differ, each runs its own.
+  const bool oneOscillator = mVibratoL.SameAs(mVibratoR);
 
+  const SwitchPosition amp = ReadSwitch(ParamAt(kAmpBypass)->PlainValue());
+  const SwitchPosition tremolo = ReadSwitch(ParamAt(kTremoloBypass)->PlainValue());
+  const auto run = [&]<SwitchPosition Amp>() {
+    switch (tremolo)
+    {
+      case SwitchPosition::Active:
+        if (oneOscillator) RunChain<Amp, SwitchPosition::Active, true>(inputs, outputs, nFrames);
+        else RunChain<Amp, SwitchPosition::Active, false>(inputs, outputs, nFrames);
+        break;
+      case SwitchPosition::Bypassed: RunChain<Amp, SwitchPosition::Bypassed, true>(inputs, outputs, nFrames); break;
+      case SwitchPosition::Hold: RunChain<Amp, SwitchPosition::Hold, true>(inputs, outputs, nFrames); break;
+    }
+  };
+  switch (amp)
+  {
+    case SwitchPosition::Active: run.template operator()<SwitchPosition::Active>(); break;
+    case SwitchPosition::Bypassed: run.template operator()<SwitchPosition::Bypassed>(); break;
+    case SwitchPosition::Hold: run.template operator()<SwitchPosition::Hold>(); break;
+  }
+}
+
+void Corvalune::PrepareBlock()
+{
   const double sampleRate = CurrentSampleRate();
-  mVibratoL.Calc(sampleRate);
-  mVibratoR.Calc(sampleRate);
-  mToneL.Calc(sampleRate);
-  mToneR.Calc(sampleRate);
+  if (!mRateCalculated || !SameBits(sampleRate, mCalculatedRate))
+  {
+    mVibratoL.Calc(sampleRate);
+    mVibratoR.Calc(sampleRate);
+    mToneL.Calc(sampleRate);
+    mToneR.Calc(sampleRate);
+    mCalculatedRate = sampleRate;
+    mRateCalculated = true;
+    mToneCoefficientsValid = false;
+  }
+  if (!mToneCoefficientsValid || !SameBits(mTreble, mCoefficientKnobs[0]) || !SameBits(mBass, mCoefficientKnobs[1]) ||
+      !SameBits(mMid, mCoefficientKnobs[2]))
+  {
+    // Both tone stacks run at the same rate: one set serves both channels.
+    mToneCoefficients = mToneL.Coefficients(mTreble, mBass, mMid);
+    mCoefficientKnobs[0] = mTreble;
+    mCoefficientKnobs[1] = mBass;
+    mCoefficientKnobs[2] = mMid;
+    mToneCoefficientsValid = true;
+  }
+}
 
-  const Param* ampBypass = ParamAt(kAmpBypass);
-  const Param* tremoloBypass = ParamAt(kTremoloBypass);
-  double* inL = inputs[0];
-  double* inR = inputs[1];
+template <Corvalune::SwitchPosition Amp, Corvalune::SwitchPosition Tremolo, bool OneOscillator>
+void Corvalune::RunChain(double** inputs, double** outputs, int nFrames)
+{
+  const double* inL = inputs[0];
+  const double* inR = inputs[1];
   double* outL = outputs[0];
   double* outR = outputs[1];
+  // Locals, so that no store to an output buffer can be taken to change them.
+  const ToneCoefficients tone = mToneCoefficients;
+  const double depth = mDepth;
+  const double kL = mSpeed * mVibratoL.Increment();
+  const double kR = mSpeed * mVibratoR.Increment();
+  VessaTone toneL = mToneL, toneR = mToneR;
+  Vibrato vibratoL = mVibratoL, vibratoR = mVibratoR;
+  double shapedL = mShapedL, shapedR = mShapedR;
+  double toneOutL = mToneOutL, toneOutR = mToneOutR;
+  double ampOutL = mAmpOutL, ampOutR = mAmpOutR;
+  double yL = mOutL, yR = mOutR;
 
   for (int i = 0; i < nFrames; ++i)
   {
@@ -55,31 +123,54 @@ void Corvalune::ProcessBlock(double** inputs, double** outputs, int nFrames)
     const double xL = inL[i];
     const double xR = inR[i];
 
-    mShapedL = ShapeSample(xL);
-    mShapedR = ShapeSample(xR);
-
+    shapedL = ShapeSample(xL);
+    shapedR = ShapeSample(xR);
     // The tone stacks always run, so un-bypassing continues from live state.
-    mToneOutL = mToneL.Process(mShapedL, mTreble, mBass, mMid);
-    mToneOutR = mToneR.Process(mShapedR, mTreble, mBass, mMid);
+    toneOutL = toneL.Process(shapedL, tone);
+    toneOutR = toneR.Process(shapedR, tone);
 
-    switch (ReadSwitch(ampBypass->PlainValue()))
+    if constexpr (Amp == SwitchPosition::Bypassed)
     {
-      case SwitchPosition::Bypassed: mAmpOutL = xL; mAmpOutR = xR; break;
-      case SwitchPosition::Active: mAmpOutL = mToneOutL; mAmpOutR = mToneOutR; break;
-      case SwitchPosition::Hold: break;
+      ampOutL = xL;
+      ampOutR = xR;
+    }
+    else if constexpr (Amp == SwitchPosition::Active)
+    {
+      ampOutL = toneOutL;
+      ampOutR = toneOutR;
     }
 
-    switch (ReadSwitch(tremoloBypass->PlainValue()))
+    if constexpr (Tremolo == SwitchPosition::Bypassed)
     {
-      case SwitchPosition::Bypassed: mOutL = mAmpOutL; mOutR = mAmpOutR; break;
-      case SwitchPosition::Active:
-        mOutL = mVibratoL.Process(mAmpOutL, mSpeed, mDepth);
-        mOutR = mVibratoR.Process(mAmpOutR, mSpeed, mDepth);
-        break;
-      case SwitchPosition::Hold: break;
+      yL = ampOutL;
+      yR = ampOutR;
+    }
+    else if constexpr (Tremolo == SwitchPosition::Active && OneOscillator)
+    {
+      const double gain = vibratoL.NextGain(kL, depth);
+      yL = Vibrato::Modulate(ampOutL, gain);
+      yR = Vibrato::Modulate(ampOutR, gain);
+    }
+    else if constexpr (Tremolo == SwitchPosition::Active)
+    {
+      yL = Vibrato::Modulate(ampOutL, vibratoL.NextGain(kL, depth));
+      yR = Vibrato::Modulate(ampOutR, vibratoR.NextGain(kR, depth));
     }
 
-    outL[i] = mOutL;
-    outR[i] = mOutR;
+    outL[i] = yL;
+    outR[i] = yR;
   }
+
+  mToneL = toneL;
+  mToneR = toneR;
+  mVibratoL = vibratoL;
+  mVibratoR = OneOscillator ? vibratoL : vibratoR;
+  mShapedL = shapedL;
+  mShapedR = shapedR;
+  mToneOutL = toneOutL;
+  mToneOutR = toneOutR;
+  mAmpOutL = ampOutL;
+  mAmpOutR = ampOutR;
+  mOutL = yL;
+  mOutR = yR;
 }

@@ -18,7 +18,7 @@ void VessaTone::Calc(double sampleRate)
 
 // Every expression keeps the grouping and order of the reference model so the
 // output stays bit-identical; do not refactor the arithmetic.
-double VessaTone::Process(double x, double T, double B, double M)
+ToneCoefficients VessaTone::Coefficients(double T, double B, double M) const
 {
   const double L = std::exp((B - 1) * 3.4);
   const double q = 3.059375000000001e-07 * M;
@@ -33,25 +33,19 @@ double VessaTone::Process(double x, double T, double B, double M)
   const double b3 = ((7.562500000000001e-11 - 7.562500000000001e-11 * M) + 7.5625e-10 * L) * T
                     + (r + 2.6468750000000002e-11) * M;
 
+  ToneCoefficients k;
   const double A0 = ((c1 * a3 + a2) * c2 + a1 * c1) + 1;
-  const double E = 1 / (0 - A0);
-  const double A1 = (a3 * c3 + a2) * c2 - (3 + a1 * c1);
-  const double A2 = ((a2 - a3 * c3) * c2 + a1 * c1) - 3;
-  const double A3 = ((c1 * a3 - a2) * c2 + a1 * c1) - 1;
+  k.E = 1 / (0 - A0);
+  k.A1 = (a3 * c3 + a2) * c2 - (3 + a1 * c1);
+  k.A2 = ((a2 - a3 * c3) * c2 + a1 * c1) - 3;
+  k.A3 = ((c1 * a3 - a2) * c2 + a1 * c1) - 1;
 
   const double N = (0 - b1) * c1;
-  const double B0 = N - (c1 * b3 + b2) * c2;
-  const double B1 = (b3 * c3 + b2) * c2 + N;
-  const double B2 = (b2 - b3 * c3) * c2 + b1 * c1;
-  const double B3 = (c1 * b3 - b2) * c2 + b1 * c1;
-
-  const double w0 = x - (A3 * w3 + (A2 * w2 + A1 * w1)) * E;
-  const double y = ((B3 * w3 + (B2 * w2 + (B1 * w1 + B0 * w0))) * E) * 70.79457843841381;  // +37 dB
-
-  w3 = w2;
-  w2 = w1;
-  w1 = w0;
-  return y;
+  k.B0 = N - (c1 * b3 + b2) * c2;
+  k.B1 = (b3 * c3 + b2) * c2 + N;
+  k.B2 = (b2 - b3 * c3) * c2 + b1 * c1;
+  k.B3 = (c1 * b3 - b2) * c2 + b1 * c1;
+  return k;
 }
 
 bool VessaTone::HasFiniteState() const

@@ -1,7 +1,16 @@
 // Three-band passive tone stack (treble, bass, middle): the bilinear transform
-// of the circuit's third-order transfer function, with coefficients recomputed
-// from the knob positions at every sample.
+// of the circuit's third-order transfer function. The coefficients follow from
+// the knob positions and the rate alone, so a block computes them once and
+// every sample of both channels runs the same small recursion with them.
 #pragma once
+
+// The filter's coefficients for one setting of the knobs at one rate.
+struct ToneCoefficients
+{
+  double A1, A2, A3;  // feedback
+  double E;           // 1 / (0 - A0)
+  double B0, B1, B2, B3;  // feedforward
+};
 
 class VessaTone
 {
@@ -10,11 +19,33 @@ public:
 
   // Sets the rate-dependent constants; leaves the filter state alone.
   void Calc(double sampleRate);
-  // One sample through the filter; treble, bass and middle are knob values 0..1.
-  double Process(double x, double treble, double bass, double middle);
+  // The coefficients for treble, bass and middle knob values 0..1 at the rate
+  // of the last Calc.
+  ToneCoefficients Coefficients(double treble, double bass, double middle) const;
+
+  // One sample through the filter.
+  double Process(double x, const ToneCoefficients& k)
+  {
+    // Every expression keeps the grouping and order of the reference model, so
+    // the output stays bit-identical; do not refactor the arithmetic.
+    const double w0 = x - (k.A3 * w3 + (k.A2 * w2 + k.A1 * w1)) * k.E;
+    const double y = ((k.B3 * w3 + (k.B2 * w2 + (k.B1 * w1 + k.B0 * w0))) * k.E) * 70.79457843841381;  // +37 dB
+    w3 = w2;
+    w2 = w1;
+    w1 = w0;
+    return y;
+  }
+  // One sample with the coefficients of these knob values.
+  double Process(double x, double treble, double bass, double middle)
+  {
+    return Process(x, Coefficients(treble, bass, middle));
+  }
+
   // False once NaN or an infinity has entered the filter's memory, which then
   // never lets go of it.
   bool HasFiniteState() const;
+  // Clears the filter's memory, as at construction; the rate constants stay.
+  void Restart() { w1 = w2 = w3 = 0.0; }
 
   double C1() const { return c1; }
   double C2() const { return c2; }
