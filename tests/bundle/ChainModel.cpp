@@ -1,7 +1,6 @@
 #include "ChainModel.h"
 
 #include <cmath>
-#include <limits>
 
 #include "corvalune/ShaperTables.h"
 
@@ -14,24 +13,21 @@ const ParamRange kParamRanges[7] = {
 
 double shapeSample(double x)
 {
-  const double v = x * 0.03162277660168379;
+  const double v = x * 0.03162277660168379;  // -30 dB
+  // The sign bit picks the curve: -0.0 reads the negative one.
   const ShaperTable& table = std::signbit(x) ? umberlinef_neg_table : umberlinef_table;
   const double p = (std::fabs(v) - static_cast<double>(table.low)) * static_cast<double>(table.inverseStep);
+  const int last = table.size - 1;
   double y;
   if (std::isnan(x))
     y = table.data[0];
-  else if (p >= static_cast<double>(table.size - 1))
-    y = table.data[table.size - 1];
+  else if (std::trunc(p) >= last)  // p may be far beyond any int, or infinite
+    y = table.data[last];
   else
   {
     const int i = static_cast<int>(p);
-    if (i >= table.size - 1)
-      y = table.data[table.size - 1];
-    else
-    {
-      const double f = p - i;
-      y = static_cast<double>(table.data[i + 1]) * f + (1 - f) * static_cast<double>(table.data[i]);
-    }
+    const double f = p - i;
+    y = static_cast<double>(table.data[i + 1]) * f + (1 - f) * static_cast<double>(table.data[i]);
   }
   return std::copysign(std::fabs(y), v);
 }
@@ -93,7 +89,25 @@ void ChainModel::restoreDefaults()
   }
 }
 
+void ChainModel::setNormalized(int index, double normalized)
+{
+  if (std::isnan(normalized))
+    return;
+  mPlain[index] = plainFromNormalized(index, normalized);
+}
+
 namespace {
+
+// Both units take the rate by its whole part, within 1 to 192000 Hz.
+double unitRate(double sampleRate)
+{
+  double fs = std::trunc(sampleRate);
+  if (!(fs >= 1.0))  // also NaN
+    fs = 1.0;
+  if (fs > 192000.0)
+    fs = 192000.0;
+  return fs;
+}
 
 // A switch's plain value truncated; anything that is not 0 or 1 gives -1.
 int switchState(double plain)
@@ -105,6 +119,60 @@ int switchState(double plain)
 }
 
 }  // namespace
+
+// One sample through a tone stack: coefficients from the knobs (0..1) at
+// every sample, then the third-order filter.
+double ChainModel::toneStep(ToneStack& ts, double x, double T, double B, double M)
+{
+  const double c1 = ts.c1, c2 = ts.c2, c3 = ts.c3;
+  const double L = std::exp((B - 1) * 3.4);  // the bass knob's taper
+  const double q = 3.059375000000001e-07 * M;
+  const double a1 = (0.00055 * M + 0.005562500000000001 * L) + 0.005018750000000001;
+  const double a2 = (1.2718750000000003e-05 * L + ((3.0593750000000007e-06 * L - 8.696875000000003e-07) - q) * M)
+                    + 1.5468750000000003e-06;
+  const double r = 2.646875e-10 * L - 2.6468750000000002e-11 * M;
+  const double a3 = ((r - 4.915625000000001e-11) * M + 7.5625e-10 * L) + 7.562500000000001e-11;
+  const double b1 = ((6.25e-05 * T + 0.00055 * M) + 0.005562500000000001 * L) + 0.00055625;
+  const double b2 = ((3.0593750000000007e-06 * M + 6.1875e-07) * L + ((3.403125000000001e-07 - q) * M + 2.75e-07 * T))
+                    + 6.1875e-08;
+  const double b3 = ((7.562500000000001e-11 - 7.562500000000001e-11 * M) + 7.5625e-10 * L) * T
+                    + (r + 2.6468750000000002e-11) * M;
+
+  const double A0 = ((c1 * a3 + a2) * c2 + a1 * c1) + 1;
+  const double E = 1 / (0 - A0);
+  const double A1 = (a3 * c3 + a2) * c2 - (3 + a1 * c1);
+  const double A2 = ((a2 - a3 * c3) * c2 + a1 * c1) - 3;
+  const double A3 = ((c1 * a3 - a2) * c2 + a1 * c1) - 1;
+
+  const double N = (0 - b1) * c1;
+  const double B0 = N - (c1 * b3 + b2) * c2;
+  const double B1 = (b3 * c3 + b2) * c2 + N;
+  const double B2 = (b2 - b3 * c3) * c2 + b1 * c1;
+  const double B3 = (c1 * b3 - b2) * c2 + b1 * c1;
+
+  const double w0 = x - (A3 * ts.w3 + (A2 * ts.w2 + A1 * ts.w1)) * E;
+  const double y = ((B3 * ts.w3 + (B2 * ts.w2 + (B1 * ts.w1 + B0 * w0))) * E) * 70.79457843841381;  // +37 dB
+  ts.w3 = ts.w2;
+  ts.w2 = ts.w1;
+  ts.w1 = w0;
+  return y;
+}
+
+// One sample through a tremolo: the coupled-form oscillator, sine part first,
+// then the smoothed gain.
+double ChainModel::tremoloStep(Tremolo& tr, double x, double speed, double depth)
+{
+  const double k = speed * tr.increment;
+  tr.sine = (0 - tr.cosine) * k + tr.sine;
+  tr.cosine = ((k * tr.sine + tr.cosine) + 1) - tr.started;
+  double m = (tr.cosine + 1) * 0.5;
+  if (!(m >= 0))  // also NaN
+    m = 0;
+  const double t = ((m * 0.98 + (-0.98)) * depth) + 1;
+  tr.gain = t * 0.007000000000000006 + tr.gain * 0.993;
+  tr.started = 1;
+  return (x * (1 + tr.gain)) * 0.5011872336272722;  // -6 dB
+}
 
 void ChainModel::process(const double* left, const double* right, double* outLeft, double* outRight, int frames)
 {
@@ -118,43 +186,54 @@ void ChainModel::process(const double* left, const double* right, double* outLef
     }
     return;
   }
-  // Stages whose state went to NaN or an infinity start the block as new.
-  if (!mVibratoL.HasFiniteState())
-    mVibratoL = Vibrato();
-  if (!mVibratoR.HasFiniteState())
-    mVibratoR = Vibrato();
-  if (!mToneL.HasFiniteState())
-    mToneL = VessaTone();
-  if (!mToneR.HasFiniteState())
-    mToneR = VessaTone();
-  mVibratoL.Calc(mSampleRate);
-  mVibratoR.Calc(mSampleRate);
-  mToneL.Calc(mSampleRate);
-  mToneR.Calc(mSampleRate);
+
+  // The rate constants, once per block.
+  const double fs = unitRate(mSampleRate);
+  for (Channel& channel : mChannels)
+  {
+    // A unit whose state went to NaN or an infinity starts the block as new.
+    ToneStack& tone = channel.tone;
+    if (!(std::isfinite(tone.w1) && std::isfinite(tone.w2) && std::isfinite(tone.w3)))
+      tone = ToneStack();
+    Tremolo& tremolo = channel.tremolo;
+    if (!(std::isfinite(tremolo.sine) && std::isfinite(tremolo.cosine) && std::isfinite(tremolo.gain)))
+      tremolo = Tremolo();
+
+    tremolo.increment = 62.83185307179586 / fs;
+    tone.c1 = fs + fs;
+    // Squared in single precision: at 44.1 kHz 64 below the exact square.
+    const float c1f = static_cast<float>(tone.c1);
+    const float squared = c1f * c1f;
+    tone.c2 = static_cast<double>(squared);
+    tone.c3 = tone.c1 * 3;
+  }
+
   for (int i = 0; i < frames; ++i)
   {
-    const double inL = left[i];
-    const double inR = right ? right[i] : 0.0;
-    const double toneL = mToneL.Process(shapeSample(inL), mTreble, mBass, mMid);
-    const double toneR = mToneR.Process(shapeSample(inR), mTreble, mBass, mMid);
-    switch (switchState(mPlain[5]))
+    for (int c = 0; c < 2; ++c)
     {
-    case 1: mAmpOutL = inL; mAmpOutR = inR; break;
-    case 0: mAmpOutL = toneL; mAmpOutR = toneR; break;
-    default: break;
+      Channel& channel = mChannels[c];
+      const double x = c == 0 ? left[i] : (right ? right[i] : 0.0);
+      // The tone stack runs at every sample, whatever the switches say.
+      const double toneOut = toneStep(channel.tone, shapeSample(x), mTreble, mBass, mMid);
+
+      switch (switchState(mPlain[5]))
+      {
+      case 1: channel.ampOut = x; break;
+      case 0: channel.ampOut = toneOut; break;
+      default: break;  // holds the last output
+      }
+
+      switch (switchState(mPlain[6]))
+      {
+      case 1: channel.out = channel.ampOut; break;
+      case 0: channel.out = tremoloStep(channel.tremolo, channel.ampOut, mSpeed, mDepth); break;
+      default: break;
+      }
     }
-    switch (switchState(mPlain[6]))
-    {
-    case 1: mOutL = mAmpOutL; mOutR = mAmpOutR; break;
-    case 0:
-      mOutL = mVibratoL.Process(mAmpOutL, mSpeed, mDepth);
-      mOutR = mVibratoR.Process(mAmpOutR, mSpeed, mDepth);
-      break;
-    default: break;
-    }
-    outLeft[i] = mOutL;
+    outLeft[i] = mChannels[0].out;
     if (outRight)
-      outRight[i] = mOutR;
+      outRight[i] = mChannels[1].out;
   }
 }
 

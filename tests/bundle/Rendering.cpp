@@ -126,10 +126,13 @@ tresult pluginRender(Instance& plugin, const Signal<Sample>& input, Signal<Sampl
 namespace {
 
 template <typename Sample>
-::testing::AssertionResult compare(const Sample* got, const Sample* expected, int frames, int channel)
+::testing::AssertionResult compare(const Sample* got, const Sample* expected, int frames, int channel,
+                                   bool anyNaN = false)
 {
   for (int i = 0; i < frames; ++i)
   {
+    if (anyNaN && std::isnan(got[i]) && std::isnan(expected[i]))
+      continue;
     if (std::memcmp(&got[i], &expected[i], sizeof(Sample)) != 0)
     {
       return ::testing::AssertionFailure() << "channel " << channel << ", frame " << i << ": got "
@@ -140,10 +143,8 @@ template <typename Sample>
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace
-
 template <typename Sample>
-::testing::AssertionResult sameBits(const Signal<Sample>& got, const Signal<Sample>& expected)
+::testing::AssertionResult compare(const Signal<Sample>& got, const Signal<Sample>& expected, bool anyNaN)
 {
   if (got.size() != expected.size())
     return ::testing::AssertionFailure() << got.size() << " channels, expected " << expected.size();
@@ -151,11 +152,26 @@ template <typename Sample>
   {
     if (got[c].size() != expected[c].size())
       return ::testing::AssertionFailure() << "channel " << c << " has " << got[c].size() << " frames";
-    auto result = compare(got[c].data(), expected[c].data(), static_cast<int>(got[c].size()), static_cast<int>(c));
+    auto result = compare(got[c].data(), expected[c].data(), static_cast<int>(got[c].size()), static_cast<int>(c),
+                          anyNaN);
     if (!result)
       return result;
   }
   return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+template <typename Sample>
+::testing::AssertionResult sameBits(const Signal<Sample>& got, const Signal<Sample>& expected)
+{
+  return compare(got, expected, false);
+}
+
+template <typename Sample>
+::testing::AssertionResult sameBitsAnyNaN(const Signal<Sample>& got, const Signal<Sample>& expected)
+{
+  return compare(got, expected, true);
 }
 
 ::testing::AssertionResult sameBits(const double* got, const double* expected, int frames)
@@ -180,5 +196,7 @@ template tresult pluginRender<double>(Instance&, const Signal<double>&, Signal<d
                                       bool, const std::vector<Automation>&);
 template ::testing::AssertionResult sameBits<float>(const Signal<float>&, const Signal<float>&);
 template ::testing::AssertionResult sameBits<double>(const Signal<double>&, const Signal<double>&);
+template ::testing::AssertionResult sameBitsAnyNaN<float>(const Signal<float>&, const Signal<float>&);
+template ::testing::AssertionResult sameBitsAnyNaN<double>(const Signal<double>&, const Signal<double>&);
 
 }  // namespace bundle

@@ -44,6 +44,10 @@ Steinberg::tresult pluginRender(Instance& plugin, const Signal<Sample>& input, S
 
 template <typename Sample>
 ::testing::AssertionResult sameBits(const Signal<Sample>& got, const Signal<Sample>& expected);
+// The same, except that any NaN matches any NaN: which of two NaN operands an
+// operation passes on follows the operand order the compiler chose.
+template <typename Sample>
+::testing::AssertionResult sameBitsAnyNaN(const Signal<Sample>& got, const Signal<Sample>& expected);
 ::testing::AssertionResult sameBits(const double* got, const double* expected, int frames);
 ::testing::AssertionResult sameBits(const float* got, const float* expected, int frames);
 
