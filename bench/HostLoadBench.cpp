@@ -193,11 +193,12 @@ private:
 struct AudioResults
 {
   std::vector<int64_t> waitNs;  // each block: wall time minus CPU time inside process
+  std::vector<int64_t> sleptNs; // the same, of the blocks in which the thread blocked (a
+                                // voluntary context switch inside process)
   std::vector<int64_t> wallNs;  // each block: wall time of process
   std::vector<int64_t> floorNs; // each period: wall minus CPU time around plain computation
   int deadlineMisses = 0;
   int64_t skippedPeriods = 0;
-  int blocksThatSlept = 0;      // a voluntary context switch inside process: the thread blocked
   int blocksPreempted = 0;      // an involuntary one: another thread took the CPU
   int refusedBlocks = 0;        // process answered other than kResultOk
   std::string scheduling;
@@ -326,7 +327,7 @@ void RunAudio(Vst::IAudioProcessor* processor, int64_t start, const std::atomic<
     const int64_t blockEnd = Now();
     results.wallNs.push_back(block.wallNs);
     results.waitNs.push_back(block.offCpuNs);
-    if (block.blocked) ++results.blocksThatSlept;
+    if (block.blocked) results.sleptNs.push_back(block.offCpuNs);
     if (block.preempted) ++results.blocksPreempted;
     if (result != kResultOk) ++results.refusedBlocks;
     frame += kFrames;
@@ -657,10 +658,15 @@ int main(int argc, char** argv)
     PrintRow("off CPU, no plug-in", audio.floorNs);
     std::printf("\n  %zu blocks, %d deadline misses (%lld periods skipped), %d refused\n", audio.wallNs.size(),
                 audio.deadlineMisses, static_cast<long long>(audio.skippedPeriods), audio.refusedBlocks);
-    std::printf("  the audio thread blocked in %d blocks and was preempted in %d\n", audio.blocksThatSlept,
+    std::printf("  the audio thread blocked in %zu blocks and was preempted in %d\n", audio.sleptNs.size(),
                 audio.blocksPreempted);
+    if (!audio.sleptNs.empty())
+      std::printf("  off CPU in the blocks where it blocked: worst %.1f us, median %.1f us\n",
+                  PercentileUs(audio.sleptNs, 1.0), PercentileUs(audio.sleptNs, 0.5));
     std::printf("  (off CPU, no plug-in: the same measurement around plain computation as long as a block,\n"
-                "   half a period after each block; what the machine adds to every figure above)\n");
+                "   half a period after each block; what the machine adds to every figure above. A wait\n"
+                "   for a lock or a host puts the thread to sleep, a voluntary context switch; off-CPU time\n"
+                "   in a block with none is the machine's, e.g. a virtual machine's stolen time)\n");
   }
   return 0;
 }
