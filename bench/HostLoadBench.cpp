@@ -609,6 +609,7 @@ int main(int argc, char** argv)
     audio.waitNs.reserve(expectedBlocks);
     audio.wallNs.reserve(expectedBlocks);
     audio.floorNs.reserve(expectedBlocks);
+    audio.sleptNs.reserve(expectedBlocks);
 
     // The audio thread's first block is due a little after the start, once it runs.
     const int64_t start = Now() + kSecond / 100;
