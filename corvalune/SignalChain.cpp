@@ -15,12 +15,13 @@
 
 namespace {
 
-// A stage whose state is no longer finite starts again as new; while the state
-// is finite this never happens, so finite runs keep every bit.
+// A stage whose state lies beyond what a stable run can reach starts again as
+// new, so that a runaway does not outlive what caused it. A stable run never
+// gets there, so it keeps every bit.
 template <class Stage>
-void RestartIfNotFinite(Stage& stage)
+void RestartIfOutOfReach(Stage& stage)
 {
-  if (!stage.HasFiniteState()) stage.Restart();
+  if (!stage.HasStateInReach()) stage.Restart();
 }
 
 bool SameBits(double a, double b)
@@ -43,10 +44,10 @@ Corvalune::SwitchPosition Corvalune::ReadSwitch(double plain)
 
 void Corvalune::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
-  RestartIfNotFinite(mVibratoL);
-  RestartIfNotFinite(mVibratoR);
-  RestartIfNotFinite(mToneL);
-  RestartIfNotFinite(mToneR);
+  RestartIfOutOfReach(mVibratoL);
+  RestartIfOutOfReach(mVibratoR);
+  RestartIfOutOfReach(mToneL);
+  RestartIfOutOfReach(mToneR);
   PrepareBlock();
   // Both tremolos start equal and always take the same arguments, so one
   // oscillator serves both; were they ever to differ, each runs its own.

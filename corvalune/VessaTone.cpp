@@ -48,7 +48,8 @@ ToneCoefficients VessaTone::Coefficients(double T, double B, double M) const
   return k;
 }
 
-bool VessaTone::HasFiniteState() const
+bool VessaTone::HasStateInReach() const
 {
-  return std::isfinite(w1) && std::isfinite(w2) && std::isfinite(w3);
+  // Written so that NaN counts as beyond.
+  return std::fabs(w1) <= kStateBound && std::fabs(w2) <= kStateBound && std::fabs(w3) <= kStateBound;
 }

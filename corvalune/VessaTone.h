@@ -41,9 +41,23 @@ public:
     return Process(x, Coefficients(treble, bass, middle));
   }
 
-  // False once NaN or an infinity has entered the filter's memory, which then
-  // never lets go of it.
-  bool HasFiniteState() const;
+  // The largest magnitude the filter's memory reaches in a stable run at a
+  // sound rate: a whole rate of 32 Hz (the first at which the tremolo follows
+  // every speed) up to 192 kHz. The memory is the feedback part's response to
+  // the waveshaper's output, which never exceeds 0.4359269 whatever the input;
+  // at one rate and one knob setting it therefore stays within 0.4359269 times
+  // the sum of magnitudes of that part's impulse response, which is largest at
+  // 192 kHz with treble 0, bass and mid 1 (7.53e6): 3.3e6. Knob changes keep
+  // to that, and one change between any two sound rates carries the memory to
+  // at most 4.6e7 (from 192 kHz to 32 Hz, the filter's lowest poles driven
+  // hard). The bound lies three times above. Rates below 32 Hz, or changes of
+  // rate back and forth between far-apart rates (which can make the filter
+  // grow without bound), get past it.
+  static constexpr double kStateBound = 134217728.0;  // 2^27
+
+  // False once any value of the filter's memory lies beyond kStateBound (NaN
+  // included): the filter would not let go of it, or not soon.
+  bool HasStateInReach() const;
   // Clears the filter's memory, as at construction; the rate constants stay.
   void Restart() { w1 = w2 = w3 = 0.0; }
 

@@ -11,9 +11,10 @@ void Vibrato::Calc(double sampleRate)
   mIncrement = 62.83185307179586 / fs;
 }
 
-bool Vibrato::HasFiniteState() const
+bool Vibrato::HasStateInReach() const
 {
-  return std::isfinite(mSine) && std::isfinite(mCosine) && std::isfinite(mGain);
+  // Written so that NaN counts as beyond.
+  return std::fabs(mSine) <= kStateBound && std::fabs(mCosine) <= kStateBound && std::fabs(mGain) <= kStateBound;
 }
 
 bool Vibrato::SameAs(const Vibrato& other) const

@@ -32,9 +32,23 @@ public:
   // One sample; speed 0.01..1, depth 0..2.
   double Process(double x, double speed, double depth) { return Modulate(x, NextGain(speed * mIncrement, depth)); }
 
-  // False once the oscillator or the gain has run off to NaN or an infinity
-  // (a rate too low for the oscillator to follow), where it would stay.
-  bool HasFiniteState() const;
+  // The largest magnitude of the oscillator's and the gain's values in a
+  // stable run at a sound rate (a whole rate of 32 Hz up, where the step k is
+  // below 2 at every speed). At one step the recursion keeps
+  // s^2 + c^2 - k*s*c at 1, its value from the first sample, so s and c stay
+  // within 1 / sqrt(1 - k^2/4): 1.0000002 at 48 kHz, 5.26 at 32 Hz with speed
+  // 1, the widest orbit. A change of speed or rate leaves s and c where they
+  // are, on the orbit of the new step, which from any point of an orbit of a
+  // sound rate is at most 7.4 wide (a slow step changed to the widest). The gain
+  // follows its target, which with c inside that lies between -0.96 and 7.3.
+  // So 8 holds every stable run; a rate at which the oscillator cannot follow
+  // leaves it within a few samples, and so do repeated speed changes timed to
+  // the oscillator's phase, which can pump it without bound.
+  static constexpr double kStateBound = 8.0;
+
+  // False once the oscillator or the gain lies beyond kStateBound (NaN
+  // included), from where it would never come back.
+  bool HasStateInReach() const;
   // Oscillator and gain as at construction; the increment stays.
   void Restart()
   {

@@ -182,6 +182,10 @@ protected:
   void CreateLatencyDelay(int nIn, int nOut, int delay);
   // Narrows each connected output's scratch into its host 32-bit buffer.
   void CastOutputsToFloat(int nFrames);
+  // Scratch frames a block may write: what a channel that goes silent must
+  // clear. The rest of every scratch buffer still reads zero untouched.
+  void NoteScratchFrames(int nFrames);
+  int ScratchFramesUsed(const TypedBuf<double>& scratch) const;
 
   PtrList<ChannelIO> mChannelIO;
   RecursiveMutex mMutex;
@@ -203,6 +207,7 @@ protected:
   int mCurrentPresetIdx = 0;
   double mSampleRate = 44100.0;
   int mBlockSize = 0;
+  int mScratchFramesUsed = 0;  // the most frames a block has reached since SetBlockSize
   int mLatency;
   int mTailSize = 0;
   LatencyDelay* mDelay = nullptr;

@@ -36,7 +36,8 @@ void PluginBase::SetInputChannelConnections(int first, int count, bool connected
       continue;
     }
     // A channel that loses its host buffer reads silence, not the last block.
-    if (channel->mIsConnected) channel->mScratch.Zero();
+    // Only the frames blocks have reached can hold anything else.
+    if (channel->mIsConnected) ZeroSamples(channel->mScratch.Get(), ScratchFramesUsed(channel->mScratch));
     channel->mIsConnected = false;
     *channel->mSlot = channel->mScratch.Get();
   }
@@ -77,6 +78,7 @@ void PluginBase::SetBlockSize(int blockSize)
   for (int i = 0; i < nIn; ++i) mInChannels.Get(i)->mScratch.Swap(fresh[static_cast<size_t>(i)]);
   for (int i = 0; i < nOut; ++i) mOutChannels.Get(i)->mScratch.Swap(fresh[static_cast<size_t>(nIn + i)]);
   mBlockSize = blockSize;
+  mScratchFramesUsed = 0;
 }
 
 void PluginBase::AttachInputBuffers(int first, int count, double** buffers, int)
@@ -92,6 +94,7 @@ void PluginBase::AttachInputBuffers(int first, int count, double** buffers, int)
 
 void PluginBase::AttachInputBuffers(int first, int count, float** buffers, int nFrames)
 {
+  NoteScratchFrames(nFrames);
   const int end = RangeEnd(first, count, mInChannels.GetSize());
   int next = 0;
   for (int i = first; i < end; ++i)
@@ -132,6 +135,7 @@ void PluginBase::AttachOutputBuffers(int first, int count, float** buffers)
 void PluginBase::PassThroughBuffers(double, int nFrames)
 {
   if (nFrames <= 0) return;
+  NoteScratchFrames(nFrames);
   double** in = mInData.Get();
   double** out = mOutData.Get();
   const int nIn = mInChannels.GetSize();
@@ -180,7 +184,19 @@ void PluginBase::PassThroughBuffers(float, int nFrames)
 
 void PluginBase::ProcessBuffers(double, int nFrames)
 {
+  // The hook may write any of the block's frames of any entry.
+  NoteScratchFrames(nFrames);
   ProcessBlock(mInData.Get(), mOutData.Get(), nFrames);
+}
+
+void PluginBase::NoteScratchFrames(int nFrames)
+{
+  if (nFrames > mScratchFramesUsed) mScratchFramesUsed = nFrames < mBlockSize ? nFrames : mBlockSize;
+}
+
+int PluginBase::ScratchFramesUsed(const TypedBuf<double>& scratch) const
+{
+  return mScratchFramesUsed < scratch.GetSize() ? mScratchFramesUsed : scratch.GetSize();
 }
 
 void PluginBase::ProcessBuffers(float, int nFrames)

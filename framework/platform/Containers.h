@@ -1,13 +1,17 @@
 // Containers of the platform kit: small, owning-or-not lists and buffers over
-// the C++ standard library. Growth is the vector's own; no operation throws
-// out of the kit: allocation failures are reported as false.
+// the C++ standard library. No operation but a buffer's copy throws out of the
+// kit: allocation failures are reported as false.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "framework/platform/ZeroedStorage.h"
 
 // An ordered list of pointers. The list never deletes on its own: callers say
 // whether a removed entry is deleted (entries the owner allocated with new).
@@ -77,44 +81,95 @@ private:
 };
 
 // A contiguous buffer of trivially copyable values; new elements are zeroed.
+// Its storage reads zero from the start (ZeroedStorage), so a large buffer
+// costs memory only for the elements that are written.
 template <class T>
 class TypedBuf
 {
+  static_assert(std::is_trivially_copyable_v<T>, "TypedBuf moves its values as bytes");
+
 public:
-  T* Get() { return mData.empty() ? nullptr : mData.data(); }
-  const T* Get() const { return mData.empty() ? nullptr : mData.data(); }
-  int GetSize() const { return static_cast<int>(mData.size()); }
-  int GetBytes() const { return static_cast<int>(mData.size() * sizeof(T)); }
+  TypedBuf() = default;
+  ~TypedBuf() { platform::FreeZeroedStorage(mData); }
+
+  // A copy that cannot get its storage throws std::bad_alloc, as a standard
+  // container does; everything else reports failure as false.
+  TypedBuf(const TypedBuf& other)
+  {
+    if (other.mSize == 0) return;
+    mData = static_cast<T*>(platform::AllocateZeroedStorage(other.mSize * sizeof(T)));
+    if (!mData) throw std::bad_alloc();
+    std::memcpy(mData, other.mData, other.mSize * sizeof(T));
+    mSize = mCapacity = other.mSize;
+  }
+  TypedBuf(TypedBuf&& other) noexcept { Swap(other); }
+  TypedBuf& operator=(TypedBuf other) noexcept
+  {
+    Swap(other);
+    return *this;
+  }
+
+  T* Get() { return mSize != 0 ? mData : nullptr; }
+  const T* Get() const { return mSize != 0 ? mData : nullptr; }
+  int GetSize() const { return static_cast<int>(mSize); }
+  int GetBytes() const { return static_cast<int>(mSize * sizeof(T)); }
 
   // Resizes to n elements (0 for n <= 0); false when memory runs out, in which
   // case the buffer is unchanged.
   bool Resize(int n)
   {
-    try { mData.resize(n > 0 ? static_cast<size_t>(n) : 0u); return true; }
-    catch (const std::bad_alloc&) { return false; }
+    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0u;
+    if (count > mCapacity)
+    {
+      // New storage reads zero past the elements moved over.
+      if (!Reserve(count > 2 * mCapacity ? count : 2 * mCapacity)) return false;
+    }
+    else if (count > mSize)
+    {
+      // Storage kept from a larger size may hold old values.
+      platform::ZeroBytes(mData + mSize, (count - mSize) * sizeof(T));
+    }
+    mSize = count;
+    return true;
   }
 
   // Appends n elements copied from src; false (nothing appended) when memory runs out.
   bool Append(const T* src, int n)
   {
     if (n <= 0) return true;
-    // resize + memcpy rather than a range insert, which GCC 12 misreads as an
-    // overflow (-Wstringop-overflow) once inlined.
-    const size_t oldSize = mData.size();
-    try { mData.resize(oldSize + static_cast<size_t>(n)); }
-    catch (const std::bad_alloc&) { return false; }
-    std::memcpy(mData.data() + oldSize, src, static_cast<size_t>(n) * sizeof(T));
+    const std::size_t oldSize = mSize;
+    if (!Resize(static_cast<int>(oldSize + static_cast<std::size_t>(n)))) return false;
+    std::memcpy(mData + oldSize, src, static_cast<std::size_t>(n) * sizeof(T));
     return true;
   }
 
-  void Zero() { if (!mData.empty()) std::memset(mData.data(), 0, mData.size() * sizeof(T)); }
+  void Zero() { platform::ZeroBytes(mData, mSize * sizeof(T)); }
 
   // Frees the storage.
-  void Release() { std::vector<T>().swap(mData); }
-  void Swap(TypedBuf& other) noexcept { mData.swap(other.mData); }
+  void Release() { TypedBuf().Swap(*this); }
+  void Swap(TypedBuf& other) noexcept
+  {
+    std::swap(mData, other.mData);
+    std::swap(mSize, other.mSize);
+    std::swap(mCapacity, other.mCapacity);
+  }
 
 private:
-  std::vector<T> mData;
+  // New storage of `capacity` elements with the current ones moved over.
+  bool Reserve(std::size_t capacity)
+  {
+    T* storage = static_cast<T*>(platform::AllocateZeroedStorage(capacity * sizeof(T)));
+    if (!storage) return false;
+    if (mSize != 0) std::memcpy(storage, mData, mSize * sizeof(T));
+    platform::FreeZeroedStorage(mData);
+    mData = storage;
+    mCapacity = capacity;
+    return true;
+  }
+
+  T* mData = nullptr;
+  std::size_t mSize = 0;
+  std::size_t mCapacity = 0;
 };
 
 // An untyped byte buffer.

@@ -91,6 +91,10 @@ tresult PLUGIN_API Vst3Plugin::setupProcessing(ProcessSetup& setup)
   if (static_cast<uint32>(setup.symbolicSampleSize) > kSample64) return kResultFalse;
   // A negative largest block holds no sample: refused like an unknown sample size.
   if (setup.maxSamplesPerBlock < 0) return kResultFalse;
+  // A rate that is no number of samples a second is the host's error: refused,
+  // and the setup in use stays. Any positive rate is taken as the effect takes
+  // it (by its whole part, within 1 Hz to 192 kHz).
+  if (!(std::isfinite(setup.sampleRate) && setup.sampleRate > 0.0)) return kInvalidArgument;
   try
   {
     InstanceLock lock(this);

@@ -2,8 +2,11 @@
 // never a crash. Buffers and pointer arrays end at an inaccessible page, so a
 // read or write past what the host handed over faults at once.
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <string>
 
+#include "ChainBounds.h"
 #include "GuardedMemory.h"
 #include "Rendering.h"
 
@@ -350,26 +353,184 @@ TEST(BadInput, HostValuesOutsideTheRangeActAsTheNearerEnd)
   }
 }
 
-// At a rate far below audio rates the tremolo's oscillator cannot follow and
-// runs off to NaN; it starts again once the rate is sane, instead of staying NaN.
-TEST(BadInput, ARateTheTremoloCannotFollowDoesNotSilenceItForGood)
+// The test signal scaled into ±1, the inputs the chain's output bound speaks of.
+template <typename Sample>
+Signal<Sample> signalWithinOne(int frames, std::uint32_t seed)
 {
+  Signal<Sample> signal = testSignal<Sample>(2, frames, seed);
+  for (auto& channel : signal)
+    for (Sample& x : channel)
+      x /= Sample(64);  // the test signal stays within ±64.5
+  return signal;
+}
+
+template <typename Sample>
+::testing::AssertionResult withinTheChainsReach(const Signal<Sample>& output, int firstFrame)
+{
+  for (size_t c = 0; c < output.size(); ++c)
+    for (size_t i = static_cast<size_t>(firstFrame); i < output[c].size(); ++i)
+      if (!(std::fabs(static_cast<double>(output[c][i])) <= chainbounds::kChainOutputBound))
+        return ::testing::AssertionFailure() << "channel " << c << ", frame " << i << ": " << output[c][i];
+  return ::testing::AssertionSuccess();
+}
+
+// One block at a rate far below audio rates, where at most speeds the tremolo
+// cannot follow and its state runs away, then a sound rate, or a speed it
+// follows at the same rate: from the first block in which it can follow, the
+// chain sounds as it can, and as the chain model does, not as a runaway that
+// outlives its cause.
+template <typename Sample>
+void checkRunawayEndsWithItsCause(double rate, double speed, double nextRate, double nextSpeed)
+{
+  constexpr int32 kBlock = 512;
   auto plugin = makeInstance();
   ASSERT_TRUE(plugin);
   testhost::Processor& processor = plugin->processor();
-  ASSERT_EQ(processor.prepare(2, kSample64, kMaxBlock, 8.0), kResultOk);
-  const auto input = testSignal<double>(2, 512, 32);
-  Signal<double> output;
-  ASSERT_EQ(pluginRender(*plugin, input, output, {kMaxBlock}, false, {{0, kTremoloBypass, {0.0}}}), kResultOk);
-  ASSERT_FALSE(std::isfinite(output[0].back()));  // what the oscillator does at 8 Hz
+  ASSERT_EQ(processor.prepare(2, testhost::symbolicSampleSizeOf<Sample>(), kBlock, rate), kResultOk);
+  ChainModel model(rate);
+  const std::vector<Automation> runaway = {{0, kTremoloBypass, {0.0}}, {0, kSpeed, {speed}}};
+  const auto first = signalWithinOne<Sample>(kBlock, 41);
+  Signal<Sample> output;
+  ASSERT_EQ(pluginRender(*plugin, first, output, {kBlock}, false, runaway), kResultOk);
+  ASSERT_TRUE(sameBitsAnyNaN(output, modelRender(model, first, {kBlock}, runaway)));
+  // The oscillator follows while its step, 20 pi x speed / rate, is below 2.
+  const bool follows = plainFromNormalized(kSpeed, speed) * 62.83185307179586 / std::trunc(rate) < 2.0;
+  ASSERT_EQ(bool(withinTheChainsReach(output, 0)), follows);
 
-  ASSERT_EQ(processor.setActive(false), kResultOk);
-  ASSERT_EQ(processor.setupProcessing(kSample64, kMaxBlock, 48000.0), kResultOk);
-  ASSERT_EQ(processor.setActive(true), kResultOk);
-  ASSERT_EQ(pluginRender(*plugin, input, output, {kMaxBlock}, false), kResultOk);
-  for (size_t c = 0; c < 2; ++c)
-    for (size_t i = 0; i < output[c].size(); ++i)
-      ASSERT_TRUE(std::isfinite(output[c][i])) << c << " " << i;
+  std::vector<Automation> then;
+  if (nextRate != rate)
+  {
+    ASSERT_EQ(processor.setActive(false), kResultOk);
+    ASSERT_EQ(processor.setupProcessing(testhost::symbolicSampleSizeOf<Sample>(), kBlock, nextRate), kResultOk);
+    ASSERT_EQ(processor.setActive(true), kResultOk);
+    model.setSampleRate(nextRate);
+    model.setHostBypass(false);
+  }
+  else
+  {
+    then.push_back({0, kSpeed, {nextSpeed}});
+  }
+  const auto after = signalWithinOne<Sample>(40 * kBlock, 42);
+  ASSERT_EQ(pluginRender(*plugin, after, output, {kBlock}, false, then), kResultOk);
+  EXPECT_TRUE(withinTheChainsReach(output, 0));
+  EXPECT_TRUE(sameBits(output, modelRender(model, after, {kBlock}, then)));
+}
+
+TEST(BadInput, ARateTheTremoloCannotFollowSpoilsNoBlockAfterIt)
+{
+  const double kSame = 0.0;
+  struct Row
+  {
+    double rate, speed;  // speed as a normalised value
+    double nextRate, nextSpeed;
+  };
+  const Row rows[] = {{1.0, 1.0, 48000.0, kSame},  {1.0, 0.03, 48000.0, kSame}, {8.0, 1.0, 48000.0, kSame},
+                      {8.0, 0.03, 48000.0, kSame}, {31.0, 1.0, 48000.0, kSame}, {31.0, 0.03, 48000.0, kSame},
+                      {31.0, 1.0, 31.0, 0.03}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(testing::Message() << row.rate << " Hz at speed " << row.speed << ", then " << row.nextRate
+                                    << " Hz at speed " << (row.nextSpeed == kSame ? row.speed : row.nextSpeed));
+    checkRunawayEndsWithItsCause<float>(row.rate, row.speed, row.nextRate, row.nextSpeed);
+    checkRunawayEndsWithItsCause<double>(row.rate, row.speed, row.nextRate, row.nextSpeed);
+  }
+}
+
+// A setup whose rate is no number of samples a second is refused, whatever
+// else it asks for, and the setup in use serves on: rate, largest block,
+// sample size and the host bypass.
+TEST(BadInput, SetupsWithoutARateAreRefusedAndTheSetupInUseServesOn)
+{
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (const int32 sampleSize : {kSample32, kSample64})
+  {
+    for (const double rate : {0.0, -0.0, -48000.0, std::nan(""), kInf, -kInf})
+    {
+      SCOPED_TRACE(testing::Message() << (sampleSize == kSample64 ? 64 : 32) << "-bit, rate " << rate);
+      auto plugin = preparedInstance(sampleSize);
+      ASSERT_TRUE(plugin);
+      testhost::Processor& processor = plugin->processor();
+      ChainModel model(48000.0);
+      const std::vector<Automation> before = {{0, kTremoloBypass, {0.0}}, {1, kBypassId, {1.0}}};
+      const auto input = testSignal<double>(2, 2 * kMaxBlock, 43);
+      Signal<double> output;
+      const auto run = [&](const std::vector<Automation>& automation) {
+        if (sampleSize == kSample64)
+        {
+          ASSERT_EQ(pluginRender(*plugin, input, output, {kMaxBlock}, false, automation), kResultOk);
+          EXPECT_TRUE(sameBits(output, modelRender(model, input, {kMaxBlock}, automation)));
+        }
+        else
+        {
+          const auto input32 = testSignal<float>(2, 2 * kMaxBlock, 43);
+          Signal<float> output32;
+          ASSERT_EQ(pluginRender(*plugin, input32, output32, {kMaxBlock}, false, automation), kResultOk);
+          EXPECT_TRUE(sameBits(output32, modelRender(model, input32, {kMaxBlock}, automation)));
+        }
+      };
+      run(before);
+
+      ASSERT_EQ(processor.setActive(false), kResultOk);
+      const int32 otherSize = sampleSize == kSample64 ? kSample32 : kSample64;
+      EXPECT_EQ(processor.setupProcessing(otherSize, 4 * kMaxBlock, rate), kInvalidArgument);
+      EXPECT_EQ(processor.setupProcessing(sampleSize, kMaxBlock, rate), kInvalidArgument);
+      ASSERT_EQ(processor.setActive(true), kResultOk);
+      EXPECT_EQ(plugin->normalized(kBypassId), 1.0);
+      run({{0, kBypassId, {0.0}}});
+    }
+  }
+}
+
+// The process's resident memory, as the kernel reports it.
+long residentKiB()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stol(line.substr(6));
+  return -1;
+}
+
+// A host may name any largest block. Its scratch buffers (here four of 1 GiB)
+// cost memory only where blocks use them, also when a channel that goes
+// silent is cleared; or the setup is refused for want of memory.
+TEST(BadInput, AHugeLargestBlockCostsOnlyWhatItsBlocksUse)
+{
+  constexpr int32 kHuge = 1 << 27;
+  constexpr long kFarBelowKiB = 64 * 1024;  // the buffers take 4 GiB
+  for (const int32 sampleSize : {kSample32, kSample64})
+  {
+    SCOPED_TRACE(sampleSize == kSample64 ? "64-bit" : "32-bit");
+    ASSERT_INSTANCE(plugin);
+    testhost::Processor& processor = plugin->processor();
+    const long before = residentKiB();
+    ASSERT_GT(before, 0);
+    const tresult result = processor.prepare(2, sampleSize, kHuge, 48000.0);
+    if (result == kOutOfMemory)
+      continue;
+    ASSERT_EQ(result, kResultOk);
+    EXPECT_LT(residentKiB() - before, kFarBelowKiB);
+
+    // Stereo blocks, then mono ones: the right input goes silent.
+    const auto input = testSignal<double>(2, 4096, 44);
+    for (const int channels : {2, 1})
+    {
+      Signal<double> output;
+      if (sampleSize == kSample64)
+        ASSERT_EQ(processor.render(Signal<double>(input.begin(), input.begin() + channels), output, {512}, false),
+                  kResultOk);
+      else
+      {
+        Signal<float> input32(static_cast<size_t>(channels)), output32;
+        for (int c = 0; c < channels; ++c)
+          input32[static_cast<size_t>(c)].assign(input[static_cast<size_t>(c)].begin(),
+                                                 input[static_cast<size_t>(c)].end());
+        ASSERT_EQ(processor.render(input32, output32, {512}, false), kResultOk);
+      }
+    }
+    EXPECT_LT(residentKiB() - before, kFarBelowKiB);
+  }
 }
 
 TEST(BadInput, NegativeFrameCountsMoveNoSample)

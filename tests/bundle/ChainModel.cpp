@@ -109,6 +109,12 @@ double unitRate(double sampleRate)
   return fs;
 }
 
+// False for NaN.
+bool beneath(double value, double bound)
+{
+  return std::fabs(value) <= bound;
+}
+
 // A switch's plain value truncated; anything that is not 0 or 1 gives -1.
 int switchState(double plain)
 {
@@ -191,12 +197,14 @@ void ChainModel::process(const double* left, const double* right, double* outLef
   const double fs = unitRate(mSampleRate);
   for (Channel& channel : mChannels)
   {
-    // A unit whose state went to NaN or an infinity starts the block as new.
+    // A unit whose state went beyond what a stable run reaches (NaN too)
+    // starts the block as new: the tone stack's memory beyond 2^27, the
+    // tremolo's oscillator or gain beyond 8.
     ToneStack& tone = channel.tone;
-    if (!(std::isfinite(tone.w1) && std::isfinite(tone.w2) && std::isfinite(tone.w3)))
+    if (!(beneath(tone.w1, 0x1p27) && beneath(tone.w2, 0x1p27) && beneath(tone.w3, 0x1p27)))
       tone = ToneStack();
     Tremolo& tremolo = channel.tremolo;
-    if (!(std::isfinite(tremolo.sine) && std::isfinite(tremolo.cosine) && std::isfinite(tremolo.gain)))
+    if (!(beneath(tremolo.sine, 8.0) && beneath(tremolo.cosine, 8.0) && beneath(tremolo.gain, 8.0)))
       tremolo = Tremolo();
 
     tremolo.increment = 62.83185307179586 / fs;

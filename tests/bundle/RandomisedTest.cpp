@@ -55,8 +55,8 @@ private:
   std::mt19937_64 mEngine;
 };
 
-// The setup takes any rate as it is: fractional ones, rates below 1 Hz, none
-// at all, and rates beyond what the units follow.
+// Rates a host may send: fractional ones, rates below 1 Hz, none at all, rates
+// beyond what the units follow, and ones that are no rate (refused).
 double randomRate(Random& random)
 {
   static const double usual[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
@@ -68,6 +68,12 @@ double randomRate(Random& random)
   case 1: return std::pow(10.0, random.uniform(0.0, 5.6));  // 1 Hz to 400 kHz
   default: return random.pick(usual);
   }
+}
+
+// What the setup takes: any positive rate.
+bool rateIsTaken(double rate)
+{
+  return std::isfinite(rate) && rate > 0.0;
 }
 
 double randomNormalized(Random& random)
@@ -208,6 +214,9 @@ public:
     mPlugin = makeInstance();
     if (!mPlugin)
       return;
+    // The session starts from a setup that is taken; refused ones come later.
+    while (!rateIsTaken(mSetup.rate))
+      mSetup.rate = randomRate(mRandom);
     mModel = std::make_unique<ChainModel>(mSetup.rate);
     ASSERT_EQ(mPlugin->processor().prepare(mSetup.channels, mSetup.sampleSize, mSetup.maxBlock, mSetup.rate),
               kResultOk);
@@ -377,11 +386,21 @@ private:
         ASSERT_EQ(processor.setBusArrangements(next.channels, next.channels), kResultOk);
         ASSERT_EQ(processor.activateMainBuses(true), kResultOk);
       }
-      ASSERT_EQ(processor.setupProcessing(next.sampleSize, next.maxBlock, next.rate), kResultOk);
-      mSetup = next;
-      logSetup("new setup");
-      mModel->setSampleRate(next.rate);
-      mModel->setHostBypass(false);  // every accepted setup clears it
+      if (rateIsTaken(next.rate))
+      {
+        ASSERT_EQ(processor.setupProcessing(next.sampleSize, next.maxBlock, next.rate), kResultOk);
+        mSetup = next;
+        logSetup("new setup");
+        mModel->setSampleRate(next.rate);
+        mModel->setHostBypass(false);  // every accepted setup clears it
+      }
+      else
+      {
+        // Refused: the previous setup serves on, on the new buses.
+        ASSERT_EQ(processor.setupProcessing(next.sampleSize, next.maxBlock, next.rate), kInvalidArgument);
+        mSetup.channels = next.channels;
+        mHistory << "refused rate " << next.rate << "\n";
+      }
     }
     ASSERT_EQ(processor.setActive(true), kResultOk);
   }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChainBounds.h"
 #include "corvalune/VessaTone.h"
 #include "tests/dsp/SampleHash.h"
 
@@ -136,6 +137,112 @@ TEST(VessaTone, ConstantInputDecaysToZero)
     for (int n = 0; n < 44100; ++n) y = tone.Process(0.3, k.treble, k.bass, k.middle);
     EXPECT_LT(std::fabs(y), 1e-6) << k.treble << " " << k.bass << " " << k.middle;
   }
+}
+
+// The restart bound holds every stable run: the waveshaper's extreme held
+// against the setting with the largest feedback gain at 192 kHz, then one
+// change of rate to 32 Hz with the input following the memory's sign (the
+// hardest drive found). Changing rate back and forth between the two, as no
+// host does, makes the filter grow without bound: that is what it catches.
+TEST(VessaTone, StableRunsStayWithinTheRestartBoundAndRateFlippingLeavesIt)
+{
+  const double u = -chainbounds::kShaperPeak;
+  const ToneCoefficients fast = [] {
+    VessaTone tone;
+    tone.Calc(192000.0);
+    return tone.Coefficients(0.0, 1.0, 1.0);
+  }();
+  const ToneCoefficients slow = [] {
+    VessaTone tone;
+    tone.Calc(32.0);
+    return tone.Coefficients(0.0, 1.0, 1.0);
+  }();
+  const auto peak = [](const VessaTone& tone) {
+    return std::fmax(std::fabs(tone.W1()), std::fmax(std::fabs(tone.W2()), std::fabs(tone.W3())));
+  };
+
+  VessaTone tone;
+  double highest = 0.0;
+  for (int n = 0; n < 2000000; ++n)
+  {
+    tone.Process(u, fast);
+    highest = std::fmax(highest, peak(tone));
+  }
+  EXPECT_GT(highest, 3e6);  // the drive is the hard one
+  EXPECT_LT(highest, VessaTone::kStateBound / 30);
+  for (int n = 0; n < 200000; ++n)
+  {
+    tone.Process(tone.W1() >= 0 ? chainbounds::kShaperPeak : -chainbounds::kShaperPeak, slow);
+    highest = std::fmax(highest, peak(tone));
+    ASSERT_TRUE(tone.HasStateInReach()) << n;
+  }
+  EXPECT_GT(highest, 4e7);
+  EXPECT_LT(highest, VessaTone::kStateBound / 2);
+
+  VessaTone flipped;
+  int samples = 0;
+  while (flipped.HasStateInReach() && samples < 100000)
+  {
+    flipped.Process((samples & 1) ? -u : u, (samples / 2) % 2 ? slow : fast);
+    ++samples;
+  }
+  EXPECT_FALSE(flipped.HasStateInReach());
+  flipped.Restart();
+  EXPECT_TRUE(flipped.HasStateInReach());
+  EXPECT_EQ(flipped.W1(), 0.0);
+}
+
+// The gains the chain's output bound rests on (tests/support/ChainBounds.h),
+// over sound rates and knob settings: the largest lie at 192 kHz, treble 0,
+// bass and mid 1.
+TEST(VessaTone, StaysWithinTheGainsTheChainOutputBoundRestsOn)
+{
+  double feedbackSum = 0.0, memoryGrowth = 0.0, feedforwardSum = 0.0;
+  for (const double rate : {32.0, 100.0, 1000.0, 8000.0, 44100.0, 96000.0, 192000.0})
+  {
+    VessaTone tone;
+    tone.Calc(rate);
+    for (const double treble : {0.0, 0.5, 1.0})
+      for (const double bass : {0.0, 0.5, 1.0})
+        for (const double middle : {0.0, 0.5, 1.0})
+        {
+          const ToneCoefficients k = tone.Coefficients(treble, bass, middle);
+          const double a[3] = {k.A1 * k.E, k.A2 * k.E, k.A3 * k.E};
+          feedforwardSum = std::fmax(feedforwardSum, std::fabs(k.B0 * k.E) + std::fabs(k.B1 * k.E) +
+                                                       std::fabs(k.B2 * k.E) + std::fabs(k.B3 * k.E));
+          // The impulse response of the feedback part, and its memory run from
+          // each unit state (the columns of the transition matrix's powers).
+          double h[3] = {1.0, 0.0, 0.0}, sum = 1.0;
+          double state[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+          for (int n = 0; n < 4000000; ++n)
+          {
+            for (double* w : {h, state[0], state[1], state[2]})
+            {
+              const double w0 = -(a[2] * w[2] + (a[1] * w[1] + a[0] * w[0]));
+              w[2] = w[1];
+              w[1] = w[0];
+              w[0] = w0;
+            }
+            sum += std::fabs(h[0]);
+            double left = std::fabs(h[0]) + std::fabs(h[1]) + std::fabs(h[2]);
+            for (int row = 0; row < 3; ++row)
+            {
+              const double rowSum = std::fabs(state[0][row]) + std::fabs(state[1][row]) + std::fabs(state[2][row]);
+              memoryGrowth = std::fmax(memoryGrowth, rowSum);
+              left += rowSum;
+            }
+            if (left < 1e-9)
+              break;
+          }
+          feedbackSum = std::fmax(feedbackSum, sum);
+        }
+  }
+  EXPECT_GT(feedbackSum, 7.5e6);
+  EXPECT_LT(feedbackSum, chainbounds::kToneFeedbackSum);
+  EXPECT_GT(memoryGrowth, 1.1e4);
+  EXPECT_LT(memoryGrowth, chainbounds::kToneMemoryGrowth);
+  EXPECT_GT(feedforwardSum, 7.6);
+  EXPECT_LT(feedforwardSum, chainbounds::kToneFeedforwardSum);
 }
 
 } // namespace

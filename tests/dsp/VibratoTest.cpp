@@ -96,4 +96,68 @@ TEST(Vibrato, RateIsTruncatedAndClamped)
   }
 }
 
+namespace {
+
+double StatePeak(const Vibrato& vibrato)
+{
+  return std::fmax(std::fabs(vibrato.Sine()), std::fmax(std::fabs(vibrato.Cosine()), std::fabs(vibrato.Gain())));
+}
+
+} // namespace
+
+// The restart bound holds every stable run: the widest orbit (32 Hz, speed 1),
+// and an orbit of a slow step changed to the widest at every phase of it.
+TEST(Vibrato, StableRunsStayWithinTheRestartBound)
+{
+  Vibrato widest;
+  widest.Calc(32.0);
+  double highest = 0.0;
+  for (int n = 0; n < 1000000; ++n)
+  {
+    widest.Process(1.0, 1.0, 2.0);
+    highest = std::fmax(highest, StatePeak(widest));
+  }
+  EXPECT_GT(highest, 5.2);
+  EXPECT_LT(highest, Vibrato::kStateBound);
+
+  Vibrato slow;
+  slow.Calc(48000.0);
+  highest = 0.0;
+  for (int phase = 0; phase < 4800; ++phase)  // one period at speed 1
+  {
+    slow.Process(1.0, 1.0, 2.0);
+    Vibrato changed = slow;
+    changed.Calc(32.0);
+    for (int n = 0; n < 3000; ++n)
+    {
+      changed.Process(1.0, 1.0, 2.0);
+      highest = std::fmax(highest, StatePeak(changed));
+    }
+  }
+  EXPECT_GT(highest, 7.3);
+  EXPECT_LT(highest, Vibrato::kStateBound);
+}
+
+// Where the step is 2 or more the oscillator cannot follow: it leaves the bound
+// within one block, and restarts as new.
+TEST(Vibrato, ARateItCannotFollowLeavesReachWithinABlock)
+{
+  const struct { double rate, speed; } cases[] = {{31.0, 1.0}, {8.0, 1.0}, {1.0, 0.0397}};
+  for (const auto& c : cases)
+  {
+    Vibrato vibrato;
+    vibrato.Calc(c.rate);
+    int samples = 0;
+    while (vibrato.HasStateInReach() && samples < 512)
+    {
+      vibrato.Process(1.0, c.speed, 1.0);
+      ++samples;
+    }
+    EXPECT_FALSE(vibrato.HasStateInReach()) << c.rate << " Hz";
+    vibrato.Restart();
+    EXPECT_TRUE(vibrato.HasStateInReach());
+    EXPECT_EQ(vibrato.Process(0.8, c.speed, 0.0), (0.8 * (1 + 0.007000000000000006)) * 0.5011872336272722);
+  }
+}
+
 } // namespace
