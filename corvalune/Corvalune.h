@@ -38,7 +38,7 @@ private:
   // the last one while rate and knobs are bitwise the same.
   void PrepareBlock();
   // The block's frames, for one position of each switch.
-  template <SwitchPosition Amp, SwitchPosition Tremolo, bool OneOscillator>
+  template <SwitchPosition Amp, SwitchPosition Tremolo>
   void RunChain(double** inputs, double** outputs, int nFrames);
 
   // Cached plain values of the continuous parameters; the switches are read

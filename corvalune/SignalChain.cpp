@@ -44,26 +44,23 @@ Corvalune::SwitchPosition Corvalune::ReadSwitch(double plain)
 
 void Corvalune::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
+  // The two tremolos start equal and take the same rate, speed, depth and
+  // restarts, so they never differ: the left one runs for both channels, and
+  // the right one is kept equal to it.
   RestartIfOutOfReach(mVibratoL);
-  RestartIfOutOfReach(mVibratoR);
+  mVibratoR = mVibratoL;
   RestartIfOutOfReach(mToneL);
   RestartIfOutOfReach(mToneR);
   PrepareBlock();
-  // Both tremolos start equal and always take the same arguments, so one
-  // oscillator serves both; were they ever to differ, each runs its own.
-  const bool oneOscillator = mVibratoL.SameAs(mVibratoR);
 
   const SwitchPosition amp = ReadSwitch(ParamAt(kAmpBypass)->PlainValue());
   const SwitchPosition tremolo = ReadSwitch(ParamAt(kTremoloBypass)->PlainValue());
   const auto run = [&]<SwitchPosition Amp>() {
     switch (tremolo)
     {
-      case SwitchPosition::Active:
-        if (oneOscillator) RunChain<Amp, SwitchPosition::Active, true>(inputs, outputs, nFrames);
-        else RunChain<Amp, SwitchPosition::Active, false>(inputs, outputs, nFrames);
-        break;
-      case SwitchPosition::Bypassed: RunChain<Amp, SwitchPosition::Bypassed, true>(inputs, outputs, nFrames); break;
-      case SwitchPosition::Hold: RunChain<Amp, SwitchPosition::Hold, true>(inputs, outputs, nFrames); break;
+      case SwitchPosition::Active: RunChain<Amp, SwitchPosition::Active>(inputs, outputs, nFrames); break;
+      case SwitchPosition::Bypassed: RunChain<Amp, SwitchPosition::Bypassed>(inputs, outputs, nFrames); break;
+      case SwitchPosition::Hold: RunChain<Amp, SwitchPosition::Hold>(inputs, outputs, nFrames); break;
     }
   };
   switch (amp)
@@ -99,7 +96,7 @@ void Corvalune::PrepareBlock()
   }
 }
 
-template <Corvalune::SwitchPosition Amp, Corvalune::SwitchPosition Tremolo, bool OneOscillator>
+template <Corvalune::SwitchPosition Amp, Corvalune::SwitchPosition Tremolo>
 void Corvalune::RunChain(double** inputs, double** outputs, int nFrames)
 {
   const double* inL = inputs[0];
@@ -109,10 +106,9 @@ void Corvalune::RunChain(double** inputs, double** outputs, int nFrames)
   // Locals, so that no store to an output buffer can be taken to change them.
   const ToneCoefficients tone = mToneCoefficients;
   const double depth = mDepth;
-  const double kL = mSpeed * mVibratoL.Increment();
-  const double kR = mSpeed * mVibratoR.Increment();
+  const double k = mSpeed * mVibratoL.Increment();
   VessaTone toneL = mToneL, toneR = mToneR;
-  Vibrato vibratoL = mVibratoL, vibratoR = mVibratoR;
+  Vibrato vibrato = mVibratoL;
   double shapedL = mShapedL, shapedR = mShapedR;
   double toneOutL = mToneOutL, toneOutR = mToneOutR;
   double ampOutL = mAmpOutL, ampOutR = mAmpOutR;
@@ -146,16 +142,11 @@ void Corvalune::RunChain(double** inputs, double** outputs, int nFrames)
       yL = ampOutL;
       yR = ampOutR;
     }
-    else if constexpr (Tremolo == SwitchPosition::Active && OneOscillator)
-    {
-      const double gain = vibratoL.NextGain(kL, depth);
-      yL = Vibrato::Modulate(ampOutL, gain);
-      yR = Vibrato::Modulate(ampOutR, gain);
-    }
     else if constexpr (Tremolo == SwitchPosition::Active)
     {
-      yL = Vibrato::Modulate(ampOutL, vibratoL.NextGain(kL, depth));
-      yR = Vibrato::Modulate(ampOutR, vibratoR.NextGain(kR, depth));
+      const double gain = vibrato.NextGain(k, depth);
+      yL = Vibrato::Modulate(ampOutL, gain);
+      yR = Vibrato::Modulate(ampOutR, gain);
     }
 
     outL[i] = yL;
@@ -164,8 +155,8 @@ void Corvalune::RunChain(double** inputs, double** outputs, int nFrames)
 
   mToneL = toneL;
   mToneR = toneR;
-  mVibratoL = vibratoL;
-  mVibratoR = OneOscillator ? vibratoL : vibratoR;
+  mVibratoL = vibrato;
+  mVibratoR = vibrato;
   mShapedL = shapedL;
   mShapedR = shapedR;
   mToneOutL = toneOutL;

@@ -16,8 +16,9 @@ void VessaTone::Calc(double sampleRate)
   c3 = c1 * 3;
 }
 
-// Every expression keeps the grouping and order of the reference model so the
-// output stays bit-identical; do not refactor the arithmetic.
+// The expressions are evaluated exactly as grouped and ordered here: the
+// coefficients, and so the filter's output, are defined to the bit by them; do
+// not refactor them.
 ToneCoefficients VessaTone::Coefficients(double T, double B, double M) const
 {
   const double L = std::exp((B - 1) * 3.4);

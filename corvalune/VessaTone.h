@@ -26,8 +26,8 @@ public:
   // One sample through the filter.
   double Process(double x, const ToneCoefficients& k)
   {
-    // Every expression keeps the grouping and order of the reference model, so
-    // the output stays bit-identical; do not refactor the arithmetic.
+    // The expressions are evaluated exactly as grouped and ordered here: the
+    // filter's output is defined to the bit by them; do not refactor them.
     const double w0 = x - (k.A3 * w3 + (k.A2 * w2 + k.A1 * w1)) * k.E;
     const double y = ((k.B3 * w3 + (k.B2 * w2 + (k.B1 * w1 + k.B0 * w0))) * k.E) * 70.79457843841381;  // +37 dB
     w3 = w2;

@@ -1,6 +1,5 @@
 #include "corvalune/Vibrato.h"
 
-#include <bit>
 #include <cmath>
 
 void Vibrato::Calc(double sampleRate)
@@ -15,12 +14,4 @@ bool Vibrato::HasStateInReach() const
 {
   // Written so that NaN counts as beyond.
   return std::fabs(mSine) <= kStateBound && std::fabs(mCosine) <= kStateBound && std::fabs(mGain) <= kStateBound;
-}
-
-bool Vibrato::SameAs(const Vibrato& other) const
-{
-  const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
-  return bits(mIncrement) == bits(other.mIncrement) && bits(mSine) == bits(other.mSine) &&
-         bits(mCosine) == bits(other.mCosine) && bits(mGain) == bits(other.mGain) &&
-         mStarted == other.mStarted;
 }

@@ -14,8 +14,8 @@ public:
   void Calc(double sampleRate);
 
   // One step of the oscillator and the gain smoother, with the step k = speed
-  // times Increment(); the gain for this sample. Evaluation order matches the
-  // reference model bit for bit.
+  // times Increment(); the gain for this sample. Evaluated exactly in this
+  // order, which defines the tremolo's output to the bit.
   double NextGain(double k, double depth)
   {
     mSine = (0 - mCosine) * k + mSine;
@@ -55,8 +55,6 @@ public:
     mSine = mCosine = mGain = 0.0;
     mStarted = 0;
   }
-  // Every bit of the state and the increment equal: the two make the same gains.
-  bool SameAs(const Vibrato& other) const;
 
   double Increment() const { return mIncrement; }
   double Sine() const { return mSine; }

@@ -245,11 +245,11 @@ TEST(SignalChain, FractionalSwitchCountsByItsWholePart)
   EXPECT_TRUE(SameBits(a.right, b.right));
 }
 
-// A switch that is neither 0 nor 1 (a restored NaN, or a host's normalised
-// value below -0.5) holds its stage's last output.
+// A switch that is neither 0 nor 1 holds its stage's last output. Only a NaN
+// plain value set on the parameter itself gets there: host values count as
+// the nearer end of the range, and a restored NaN comes back as the default.
 TEST(SignalChain, SwitchOutsideZeroAndOneHoldsTheLastOutput)
 {
-  // Only a NaN plain value gets there: normalised values stay inside the range.
   enum Stage { kAmp, kTremolo };
   const struct { Stage stage; } cases[] = {{kAmp}, {kTremolo}};
   for (const auto& c : cases)
