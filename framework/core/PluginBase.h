@@ -145,7 +145,12 @@ public:
   // Scoped lock of this instance's mutex. Host notices queued while a thread
   // holds it go out when that thread's outermost lock is released, after the
   // mutex is: no host callback ever runs under the instance mutex, so the
-  // audio thread never waits for one.
+  // audio thread never waits for one. The releasing thread delivers the
+  // queue's notices one at a time, first in first out, until it is empty.
+  // While a delivery runs, every other release leaves its notices queued
+  // behind the others for it: a lock taken and released inside one of its
+  // host callbacks (a host that runs its event loop there), and a lock of
+  // another thread, so the audio thread never delivers a notice.
   class InstanceLock
   {
   public:
@@ -186,7 +191,9 @@ protected:
   PtrList<ChannelIO> mChannelIO;
   RecursiveMutex mMutex;
   int mLockDepth = 0;                    // of the thread holding mMutex
-  std::vector<HostNotice> mHostNotices;  // queued under mMutex
+  std::vector<HostNotice> mHostNotices;  // queued under mMutex, delivered from mNextNotice on
+  size_t mNextNotice = 0;                // the first notice not yet taken for delivery
+  bool mDelivering = false;              // a thread is delivering the queue (under mMutex)
   char mEffectName[128] = {};
   char mProductName[128] = {};
   char mMfrName[128] = {};
@@ -216,4 +223,9 @@ protected:
   PtrList<OutChannel> mOutChannels;
   PtrList<TextBuf> mInputBusLabels;
   PtrList<TextBuf> mOutputBusLabels;
+
+private:
+  // Takes the queued notices one at a time, first in first out, and delivers
+  // each with no lock held, until the queue is empty; then the delivery ends.
+  void DeliverQueuedHostNotices();
 };
