@@ -109,6 +109,11 @@ public:
   void OnMouseWheel(int x, int y, MouseMod* mod, int d);
   bool OnKeyDown(int x, int y, int key);
   void ReleaseMouseCapture();
+  // Taking the editor away: the gesture of a bound control that still holds
+  // the mouse ends, with its end notice, and the capture is released, so no
+  // later event of the window that held the mouse belongs to a gesture. Takes
+  // the locks of a dispatch.
+  void EndGestures();
   // The captured control, else the front-most visible control hit at (x, y); -1 for none.
   int GetMouseControlIdx(int x, int y, bool mouseOver = false);
 

@@ -65,6 +65,12 @@ void Editor::EndCapturedGesture()
   ReleaseMouseCapture();
 }
 
+void Editor::EndGestures()
+{
+  DispatchLock lock(*this);
+  EndCapturedGesture();
+}
+
 template <class Handler>
 void Editor::BracketedEdit(int idx, Handler&& handler)
 {
