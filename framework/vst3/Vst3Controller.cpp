@@ -87,7 +87,7 @@ tresult Vst3Plugin::WriteStateBlob(IBStream* state)
   }
 }
 
-tresult Vst3Plugin::ReadStateBlob(IBStream* state)
+tresult Vst3Plugin::ReadStateBlob(IBStream* state, bool emptyChangesNothing)
 {
   if (!state) return kResultFalse;
   try
@@ -109,6 +109,9 @@ tresult Vst3Plugin::ReadStateBlob(IBStream* state)
     std::vector<unsigned char> incoming(static_cast<size_t>(size));
     const int32 delivered = ReadItem(state, incoming.data(), size);
     if (delivered < 0) return kResultFalse;
+    // Projects from before the component had a state hold an empty chunk for
+    // it: that restores nothing, rather than the values again without the bypass.
+    if (delivered == 0 && emptyChangesNothing) return kResultOk;
     int32 bypassWord = 0;
     const int32 wordBytes = ReadItem(state, &bypassWord, static_cast<int32>(sizeof(bypassWord)));
 
@@ -159,7 +162,7 @@ tresult PLUGIN_API Vst3Plugin::getEditorState(IBStream* state)
 
 tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
 {
-  return ReadStateBlob(state);
+  return ReadStateBlob(state, false);
 }
 
 tresult Vst3Plugin::componentGetState(IBStream* state)
@@ -169,7 +172,7 @@ tresult Vst3Plugin::componentGetState(IBStream* state)
 
 tresult Vst3Plugin::componentSetState(IBStream* state)
 {
-  return ReadStateBlob(state);
+  return ReadStateBlob(state, true);
 }
 
 // ---- Parameter calls --------------------------------------------------------

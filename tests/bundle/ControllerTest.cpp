@@ -281,5 +281,25 @@ TEST(ComponentState, CarriesTheControllerBlob)
   EXPECT_TRUE(untouched->calls().empty());
 }
 
+// Projects saved before the component had a state of its own may hold an
+// empty component chunk: it changes nothing, the host bypass included. The
+// controller's empty stream keeps its own rule and clears the bypass.
+TEST(ComponentState, AnEmptyStreamChangesNothing)
+{
+  for (const bool viaComponent : {true, false})
+  {
+    SCOPED_TRACE(viaComponent ? "component" : "controller");
+    ASSERT_INSTANCE(plugin);
+    ASSERT_EQ(plugin->controller()->setParamNormalized(kBass, 0.1), kResultOk);
+    ASSERT_EQ(plugin->controller()->setParamNormalized(kBypassId, 1.0), kResultOk);
+    const auto before = plugin->state();
+    auto empty = testhost::makeHostObject<testhost::MemoryStream>();
+    EXPECT_EQ(viaComponent ? plugin->component()->setState(empty.get()) : plugin->controller()->setState(empty.get()),
+              kResultOk);
+    EXPECT_EQ(plainsOf(plugin->state()), plainsOf(before));
+    EXPECT_EQ(plugin->normalized(kBypassId), viaComponent ? 1.0 : 0.0);
+  }
+}
+
 }  // namespace
 }  // namespace bundle
