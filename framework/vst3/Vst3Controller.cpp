@@ -237,7 +237,15 @@ tresult PLUGIN_API Vst3Plugin::getParamValueByString(ParamID tag, TChar* string,
   if (!string) return kResultFalse;
   try
   {
-    return EditController::getParamValueByString(tag, string, valueNormalized);
+    if (tag != kPresetParamID) return EditController::getParamValueByString(tag, string, valueNormalized);
+    // The Preset parameter takes the number as its normalised value as it is:
+    // a text without a finite one is no value, and one outside 0..1 counts
+    // as the nearer end.
+    ParamValue value = 0.0;
+    const tresult result = EditController::getParamValueByString(tag, string, value);
+    if (result != kResultOk || !std::isfinite(value)) return kResultFalse;
+    valueNormalized = Param::ClampNormalized(value);
+    return kResultOk;
   }
   catch (...)
   {

@@ -213,6 +213,33 @@ TEST(ParameterTexts, KeepThePointInACommaLocale)
   ExpectTextToValues(*plugin);
 }
 
+// The Preset parameter reads a text as its normalised value: a text with no
+// finite number is refused and leaves the host's value alone; a number
+// outside 0..1 counts as the nearer end.
+TEST(ParameterTexts, PresetTextsGiveAFiniteValueInsideTheRange)
+{
+  const struct
+  {
+    const char16_t* text;
+    tresult result;
+    double normalized;
+  } rows[] = {
+    {u"inf", kResultFalse, -1.0}, {u"-inf", kResultFalse, -1.0}, {u"nan", kResultFalse, -1.0},
+    {u"1e400", kResultFalse, -1.0}, {u"abc", kResultFalse, -1.0}, {u"12,5", kResultOk, 1.0},
+    {u"-7", kResultOk, 0.0},        {u"1", kResultOk, 1.0},        {u"0", kResultOk, 0.0},
+  };
+  ASSERT_INSTANCE(plugin);
+  for (const auto& row : rows)
+  {
+    std::u16string text = row.text;
+    SCOPED_TRACE(toUtf8(reinterpret_cast<const TChar*>(text.c_str())));
+    ParamValue value = -1.0;
+    EXPECT_EQ(plugin->controller()->getParamValueByString(kPresetId, reinterpret_cast<TChar*>(text.data()), value),
+              row.result);
+    EXPECT_EQ(value, row.normalized);
+  }
+}
+
 TEST(Units, OneRootUnitAndNoProgramLists)
 {
   ASSERT_INSTANCE(plugin);
