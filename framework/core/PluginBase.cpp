@@ -156,9 +156,16 @@ PluginBase::InstanceLock::InstanceLock(PluginBase* plug) : mPlug(plug)
   ++mPlug->mLockDepth;
 }
 
+PluginBase::InstanceLock::InstanceLock(PluginBase* plug, std::try_to_lock_t)
+  : mPlug(plug->mMutex.TryLock() ? plug : nullptr)
+{
+  if (mPlug) ++mPlug->mLockDepth;
+}
+
 PluginBase::InstanceLock::~InstanceLock()
 {
   PluginBase* plug = mPlug;
+  if (!plug) return;
   // The outermost release delivers, unless a delivery is already running: on
   // this thread further out (a host callback led here), or on another thread,
   // which takes these notices too, after those queued before them.

@@ -34,7 +34,7 @@ public:
   }
   void OnMouseDown(int, int, MouseMod*) override
   {
-    mInstanceHeld = HeldByAnotherThread(mPlug->Mutex());
+    mInstanceHeld = HeldByAnotherThread(*mPlug);
     mEditorHeld = HeldByAnotherThread(mEditor->Mutex());
   }
   Editor* mEditor;
@@ -227,7 +227,7 @@ TEST_F(MouseTest, HostMenuIsRequestedWithNoLockHeld)
   bool instanceHeld = true;
   bool editorHeld = true;
   plug.mOnPopup = [&] {
-    instanceHeld = HeldByAnotherThread(plug.Mutex());
+    instanceHeld = HeldByAnotherThread(plug);
     editorHeld = HeldByAnotherThread(editor.Mutex());
   };
   MouseMod right = RightButton();
@@ -343,7 +343,7 @@ TEST(LinkTest, OpensWithNoLockHeldAndTriesTheBackupWhenTheLinkFails)
     std::vector<std::string> tried;
     bool lockHeld = false;
     editor->mOnOpenURL = [&](const char* url) {
-      lockHeld = lockHeld || HeldByAnotherThread(plug.Mutex()) || HeldByAnotherThread(editor->Mutex());
+      lockHeld = lockHeld || HeldByAnotherThread(plug) || HeldByAnotherThread(editor->Mutex());
       tried.push_back(url);
       return row.urlOpens && tried.size() == 1;
     };
