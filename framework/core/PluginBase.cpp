@@ -156,18 +156,45 @@ PluginBase::InstanceLock::InstanceLock(PluginBase* plug) : mPlug(plug)
   ++mPlug->mLockDepth;
 }
 
+PluginBase::InstanceLock::InstanceLock(PluginBase* plug, std::try_to_lock_t)
+  : mPlug(plug->mMutex.TryLock() ? plug : nullptr)
+{
+  if (mPlug) ++mPlug->mLockDepth;
+}
+
 PluginBase::InstanceLock::~InstanceLock()
 {
   PluginBase* plug = mPlug;
-  if (--plug->mLockDepth > 0 || plug->mHostNotices.empty())
-  {
-    plug->mMutex.Unlock();
-    return;
-  }
-  std::vector<HostNotice> notices;
-  notices.swap(plug->mHostNotices);
+  if (!plug) return;
+  // The outermost release delivers, unless a delivery is already running: on
+  // this thread further out (a host callback led here), or on another thread,
+  // which takes these notices too, after those queued before them.
+  const bool deliver =
+    --plug->mLockDepth == 0 && !plug->mDelivering && plug->mNextNotice < plug->mHostNotices.size();
+  if (deliver) plug->mDelivering = true;
   plug->mMutex.Unlock();
-  for (const HostNotice& notice : notices) plug->DeliverHostNotice(notice);
+  if (deliver) plug->DeliverQueuedHostNotices();
+}
+
+void PluginBase::DeliverQueuedHostNotices()
+{
+  for (;;)
+  {
+    HostNotice notice{};
+    mMutex.Lock();
+    if (mNextNotice >= mHostNotices.size())
+    {
+      // All taken: the storage stays for the next notices.
+      mHostNotices.clear();
+      mNextNotice = 0;
+      mDelivering = false;
+      mMutex.Unlock();
+      return;
+    }
+    notice = mHostNotices[mNextNotice++];
+    mMutex.Unlock();
+    DeliverHostNotice(notice);
+  }
 }
 
 void PluginBase::QueueHostNotice(const HostNotice& notice)

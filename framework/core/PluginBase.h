@@ -4,6 +4,7 @@
 // which the core calls the effect and reaches the host.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "framework/core/Param.h"
@@ -138,24 +139,31 @@ public:
   void ProcessBuffers(float sampleType, int nFrames);
 
   Editor* GetEditor() const { return mEditor; }
-  // The instance mutex, for looking at: lock it through InstanceLock, which
-  // also sends the host the notices queued under it.
-  RecursiveMutex& Mutex() { return mMutex; }
 
   // Scoped lock of this instance's mutex. Host notices queued while a thread
   // holds it go out when that thread's outermost lock is released, after the
   // mutex is: no host callback ever runs under the instance mutex, so the
-  // audio thread never waits for one.
+  // audio thread never waits for one. The releasing thread delivers the
+  // queue's notices one at a time, first in first out, until it is empty.
+  // While a delivery runs, every other release leaves its notices queued
+  // behind the others for it: a lock taken and released inside one of its
+  // host callbacks (a host that runs its event loop there), and a lock of
+  // another thread, so the audio thread never delivers a notice.
+  // The mutex is reached only through it, so that every lock counts.
   class InstanceLock
   {
   public:
     explicit InstanceLock(PluginBase* plug);
+    // Takes the lock only when no other thread holds it; OwnsLock tells.
+    InstanceLock(PluginBase* plug, std::try_to_lock_t);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
+    bool OwnsLock() const { return mPlug != nullptr; }
+
   private:
-    PluginBase* mPlug;
+    PluginBase* mPlug;  // null when a try found the lock taken
   };
 
   // An edit notice for the host, made once the instance mutex is released.
@@ -188,9 +196,6 @@ protected:
   int ScratchFramesUsed(const TypedBuf<double>& scratch) const;
 
   PtrList<ChannelIO> mChannelIO;
-  RecursiveMutex mMutex;
-  int mLockDepth = 0;                    // of the thread holding mMutex
-  std::vector<HostNotice> mHostNotices;  // queued under mMutex
   char mEffectName[128] = {};
   char mProductName[128] = {};
   char mMfrName[128] = {};
@@ -221,4 +226,18 @@ protected:
   PtrList<OutChannel> mOutChannels;
   PtrList<TextBuf> mInputBusLabels;
   PtrList<TextBuf> mOutputBusLabels;
+
+private:
+  // Takes the queued notices one at a time, first in first out, and delivers
+  // each with no lock held, until the queue is empty; then the delivery ends.
+  void DeliverQueuedHostNotices();
+
+  // The instance mutex and what it guards of the lock itself. A raw lock of
+  // the mutex would skip the depth count, and with it the delivery of the
+  // notices queued under it.
+  RecursiveMutex mMutex;
+  int mLockDepth = 0;                    // of the thread holding mMutex
+  std::vector<HostNotice> mHostNotices;  // queued under mMutex, delivered from mNextNotice on
+  size_t mNextNotice = 0;                // the first notice not yet taken for delivery
+  bool mDelivering = false;              // a thread is delivering the queue (under mMutex)
 };

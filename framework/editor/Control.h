@@ -49,6 +49,9 @@ public:
   virtual bool IsDirty() const;
   virtual void OnEditorIdle();
   virtual void SetAuxParamValueFromInstance(int auxIdx, double value);
+  // What a handler left for after its dispatch (Editor::DeferUntilUnlocked):
+  // runs with no lock of the instance or the editor held.
+  virtual void AfterDispatch() {}
 
   // Index of the auxiliary binding of paramIdx, -1 for none.
   int AuxParamIdx(int paramIdx) const;

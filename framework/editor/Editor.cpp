@@ -85,13 +85,9 @@ void Editor::SetParameterFromInstance(int paramIdx, double value, bool normalize
     if (!param) return;
     value = param->GetNormalized(value);
   }
-  if (paramIdx < 0 || paramIdx >= mNPendingValues)
-  {
-    // No parameter of the instance, so not the audio thread's: no mailbox.
-    ScopedLock lock(mMutex);
-    ApplyValue(paramIdx, value);
-    return;
-  }
+  // Every parameter of the instance has a mailbox; an index without one names
+  // none, and no control is bound to it.
+  if (paramIdx < 0 || paramIdx >= mNPendingValues) return;
   PendingValue& slot = mPendingValues[static_cast<size_t>(paramIdx)];
   slot.mValue.store(value, std::memory_order_relaxed);
   slot.mPending.store(true, std::memory_order_release);

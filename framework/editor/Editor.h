@@ -109,6 +109,16 @@ public:
   void OnMouseWheel(int x, int y, MouseMod* mod, int d);
   bool OnKeyDown(int x, int y, int key);
   void ReleaseMouseCapture();
+  // For a control's handler that must not run under the dispatch's locks
+  // (starting a process, say): the control's AfterDispatch runs once the
+  // dispatch in progress has released them and the host has had its notices;
+  // outside a dispatch it runs at once.
+  void DeferUntilUnlocked(Control* control);
+  // Taking the editor away: the gesture of a bound control that still holds
+  // the mouse ends, with its end notice, and the capture is released, so no
+  // later event of the window that held the mouse belongs to a gesture. Takes
+  // the locks of a dispatch.
+  void EndGestures();
   // The captured control, else the front-most visible control hit at (x, y); -1 for none.
   int GetMouseControlIdx(int x, int y, bool mouseOver = false);
 
@@ -150,6 +160,9 @@ protected:
   Control* mKeyCatcher = nullptr;
 
 private:
+  // The instance mutex then the editor mutex, for one dispatch.
+  class DispatchLock;
+
   // The latest value from the instance for one parameter, not yet handed over.
   struct PendingValue
   {
@@ -169,4 +182,6 @@ private:
 
   std::unique_ptr<PendingValue[]> mPendingValues;  // one per parameter of the instance
   int mNPendingValues = 0;
+  int mDispatchDepth = 0;            // dispatches running on the main thread
+  Control* mDeferred = nullptr;      // whose AfterDispatch the outermost dispatch runs
 };

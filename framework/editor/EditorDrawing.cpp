@@ -69,8 +69,9 @@ bool Editor::IsDirty(Rect* r)
 
 bool Editor::Draw(Rect* r)
 {
-  // Waiting values are left for the next dirty check: a control they dirtied
-  // outside r would be cleaned below without being drawn.
+  // Values still waiting in the mailbox are left to the next dirty check,
+  // which hands them over and has their controls redrawn; none is lost here,
+  // since a control changed from the instance stays dirty through SetClean.
   ScopedLock lock(mMutex);
   const int n = mControls.GetSize();
   if (n == 0) return true;

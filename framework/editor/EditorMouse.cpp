@@ -3,40 +3,54 @@
 // user edit of a bound control is enclosed in begin and end notices to the
 // host; a right click or Command click on one opens the host's context menu.
 #include <optional>
+#include <utility>
 
 #include "framework/core/PluginBase.h"
 #include "framework/editor/Control.h"
 #include "framework/editor/Editor.h"
 
-namespace
-{
-
 // The instance mutex then the editor mutex, held for a whole dispatch; the
 // values waiting for the controls are handed over first. The host hears of the
-// dispatch's edits once both are released.
-class DispatchLock
+// dispatch's edits once both are released, and then the work a handler
+// deferred runs.
+class Editor::DispatchLock
 {
 public:
-  explicit DispatchLock(Editor& editor)
+  explicit DispatchLock(Editor& editor) : mEditor(editor)
   {
     if (PluginBase* plug = editor.GetPlug()) mInstanceLock.emplace(plug);
     mEditorLock.emplace(editor.Mutex());
     editor.ApplyPendingValues();
+    ++editor.mDispatchDepth;
   }
   ~DispatchLock()
   {
+    Control* deferred = nullptr;
+    if (--mEditor.mDispatchDepth == 0) std::swap(deferred, mEditor.mDeferred);
     mEditorLock.reset();
     mInstanceLock.reset();
+    if (deferred) deferred->AfterDispatch();
   }
   DispatchLock(const DispatchLock&) = delete;
   DispatchLock& operator=(const DispatchLock&) = delete;
 
 private:
+  Editor& mEditor;
   std::optional<PluginBase::InstanceLock> mInstanceLock;
   std::optional<ScopedLock> mEditorLock;
 };
 
-}  // namespace
+void Editor::DeferUntilUnlocked(Control* control)
+{
+  if (!control) return;
+  if (mDispatchDepth == 0)
+  {
+    control->AfterDispatch();
+    return;
+  }
+  // One control takes each event, so one deferral per dispatch.
+  mDeferred = control;
+}
 
 void Editor::ReleaseMouseCapture()
 {
@@ -63,6 +77,12 @@ void Editor::EndCapturedGesture()
   const Control* captured = mControls.Get(mMouseCapture);
   if (captured && captured->ParamIdx() >= 0 && mPlug) mPlug->EndHostEdit(captured->ParamIdx());
   ReleaseMouseCapture();
+}
+
+void Editor::EndGestures()
+{
+  DispatchLock lock(*this);
+  EndCapturedGesture();
 }
 
 template <class Handler>

@@ -30,6 +30,13 @@ LinkControl::LinkControl(PluginBase* plug, Rect rect, const char* url, const cha
 
 void LinkControl::OnMouseDown(int, int, MouseMod*)
 {
+  // The opener starts a process: not under the dispatch's locks, which a
+  // block may be waiting for.
+  if (Editor* editor = mPlug ? mPlug->GetEditor() : nullptr) editor->DeferUntilUnlocked(this);
+}
+
+void LinkControl::AfterDispatch()
+{
   Editor* editor = mPlug ? mPlug->GetEditor() : nullptr;
   if (!editor) return;
   if (mURL[0] && editor->OpenURL(mURL, mErrMsg, nullptr, nullptr)) return;

@@ -10,8 +10,10 @@ public:
               const char* errMsgOnFailure = nullptr);
   ~LinkControl() override = default;
 
-  // Opens the link, or the backup link when the first does not open.
+  // Opens the link, or the backup link when the first does not open, once
+  // the dispatch has released its locks.
   void OnMouseDown(int x, int y, MouseMod* mod) override;
+  void AfterDispatch() override;
   // Draws nothing: what the area shows comes from the background.
   bool Draw(Editor*) override { return true; }
 

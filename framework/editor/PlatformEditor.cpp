@@ -17,7 +17,7 @@ PlatformEditor::PlatformEditor(PluginBase* plug, int w, int h, int fps) : Editor
 
 PlatformEditor::~PlatformEditor()
 {
-  CloseWindow();
+  CloseView();
   delete mColorSpace;
   mColorSpace = nullptr;
   mHeapBuf.Release();
@@ -50,6 +50,14 @@ void* PlatformEditor::OpenWindow(void* parent)
 }
 
 void PlatformEditor::CloseWindow()
+{
+  // A host that closes the editor while the button is held on a knob must
+  // still hear the end of the edit, or it keeps the parameter touched.
+  EndGestures();
+  CloseView();
+}
+
+void PlatformEditor::CloseView()
 {
   if (!mView) return;
   EditorView* view = mView;

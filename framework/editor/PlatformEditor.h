@@ -40,6 +40,7 @@ public:
   // Opens the view inside parent (a platform::View*, may be null) and returns it.
   void* OpenWindow(void* parent) override;
   using Editor::OpenWindow;
+  // Closes the view, ending the gestures it started first.
   void CloseWindow() override;
   void* GetWindow() override { return mView; }
   bool GetTextFromClipboard(TextBuf*) override { return false; }
@@ -50,6 +51,10 @@ public:
   platform::ColorSpace* GetColorSpace() const { return mColorSpace; }
 
 private:
+  // Closes an open view; the gestures are not touched (the destructor's
+  // instance may be half gone).
+  void CloseView();
+
   EditorView* mView = nullptr;                // one reference, from OpenWindow to CloseWindow
   TextBuf mBundleID;
   platform::ColorSpace* mColorSpace = nullptr;  // made by the first CopyToScreen

@@ -48,8 +48,8 @@ void ReapFinishedOpeners()
 
 // Starts the desktop's opener with an argument vector (never through a shell).
 // The link opens once the opener has started; it is not waited for, since the
-// caller holds the instance's locks and the opener may run as long as the
-// browser does.
+// opener may run as long as the browser does and the caller is the host's
+// main thread.
 bool RunOpener(const std::string& target)
 {
   std::lock_guard<std::mutex> lock(OpenerMutex());

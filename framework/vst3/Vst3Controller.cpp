@@ -13,13 +13,40 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-// One read of up to size bytes; the bytes the stream delivered, or -1 when it
-// refused the read. A stream that does not report a count delivered them all.
-int32 ReadUpTo(IBStream* stream, void* buffer, int32 size)
+// Host streams may move fewer bytes a call than asked, on every call, so an
+// item is read and written in as many calls as the stream needs. A stream
+// that does not report a count moved all it was asked.
+
+// Reads until size bytes have come or the stream delivers nothing more; the
+// bytes delivered, or -1 when it refused a read.
+int32 ReadItem(IBStream* stream, void* buffer, int32 size)
 {
-  int32 delivered = size;
-  if (stream->read(buffer, size, &delivered) != kResultOk) return -1;
-  return delivered < 0 ? 0 : (delivered > size ? size : delivered);
+  auto* at = static_cast<unsigned char*>(buffer);
+  int32 got = 0;
+  while (got < size)
+  {
+    int32 delivered = size - got;
+    if (stream->read(at + got, size - got, &delivered) != kResultOk) return -1;
+    if (delivered <= 0) break;
+    got += delivered < size - got ? delivered : size - got;
+  }
+  return got;
+}
+
+// Writes until the stream has kept all size bytes (one call for none); false
+// when it refuses a write or keeps nothing more.
+bool WriteItem(IBStream* stream, void* bytes, int32 size)
+{
+  auto* at = static_cast<unsigned char*>(bytes);
+  int32 kept = 0;
+  do
+  {
+    int32 written = size - kept;
+    if (stream->write(at + kept, size - kept, &written) != kResultOk) return false;
+    if (written <= 0) return kept == size;
+    kept += written < size - kept ? written : size - kept;
+  } while (kept < size);
+  return true;
 }
 
 } // namespace
@@ -48,10 +75,10 @@ tresult Vst3Plugin::WriteStateBlob(IBStream* state)
       if (!WriteState(&chunk)) return kResultFalse;
       bypassWord = mIsBypassed ? 1 : 0;
     }
-    // A write the stream refuses must not reach the host as a saved state.
-    if (state->write(chunk.GetBytes(), chunk.Size(), nullptr) != kResultOk) return kResultFalse;
-    if (state->write(&bypassWord, static_cast<int32>(sizeof(bypassWord)), nullptr) != kResultOk)
-      return kResultFalse;
+    // A write the stream refuses, or bytes it does not keep, must not reach
+    // the host as a saved state.
+    if (!WriteItem(state, chunk.GetBytes(), chunk.Size())) return kResultFalse;
+    if (!WriteItem(state, &bypassWord, static_cast<int32>(sizeof(bypassWord)))) return kResultFalse;
     return kResultOk;
   }
   catch (...)
@@ -60,7 +87,7 @@ tresult Vst3Plugin::WriteStateBlob(IBStream* state)
   }
 }
 
-tresult Vst3Plugin::ReadStateBlob(IBStream* state)
+tresult Vst3Plugin::ReadStateBlob(IBStream* state, bool emptyChangesNothing)
 {
   if (!state) return kResultFalse;
   try
@@ -80,10 +107,13 @@ tresult Vst3Plugin::ReadStateBlob(IBStream* state)
     // A read the stream refuses delivers nothing to restore: the settings stay,
     // and the bypass word must not be taken from the values' bytes.
     std::vector<unsigned char> incoming(static_cast<size_t>(size));
-    const int32 delivered = ReadUpTo(state, incoming.data(), size);
+    const int32 delivered = ReadItem(state, incoming.data(), size);
     if (delivered < 0) return kResultFalse;
+    // Projects from before the component had a state hold an empty chunk for
+    // it: that restores nothing, rather than the values again without the bypass.
+    if (delivered == 0 && emptyChangesNothing) return kResultOk;
     int32 bypassWord = 0;
-    const int32 wordBytes = ReadUpTo(state, &bypassWord, static_cast<int32>(sizeof(bypassWord)));
+    const int32 wordBytes = ReadItem(state, &bypassWord, static_cast<int32>(sizeof(bypassWord)));
 
     InstanceLock lock(this);
     // The current values fill the chunk, and the values the stream delivered
@@ -132,7 +162,7 @@ tresult PLUGIN_API Vst3Plugin::getEditorState(IBStream* state)
 
 tresult PLUGIN_API Vst3Plugin::setEditorState(IBStream* state)
 {
-  return ReadStateBlob(state);
+  return ReadStateBlob(state, false);
 }
 
 tresult Vst3Plugin::componentGetState(IBStream* state)
@@ -142,7 +172,7 @@ tresult Vst3Plugin::componentGetState(IBStream* state)
 
 tresult Vst3Plugin::componentSetState(IBStream* state)
 {
-  return ReadStateBlob(state);
+  return ReadStateBlob(state, true);
 }
 
 // ---- Parameter calls --------------------------------------------------------
@@ -207,7 +237,15 @@ tresult PLUGIN_API Vst3Plugin::getParamValueByString(ParamID tag, TChar* string,
   if (!string) return kResultFalse;
   try
   {
-    return EditController::getParamValueByString(tag, string, valueNormalized);
+    if (tag != kPresetParamID) return EditController::getParamValueByString(tag, string, valueNormalized);
+    // The Preset parameter takes the number as its normalised value as it is:
+    // a text without a finite one is no value, and one outside 0..1 counts
+    // as the nearer end.
+    ParamValue value = 0.0;
+    const tresult result = EditController::getParamValueByString(tag, string, value);
+    if (result != kResultOk || !std::isfinite(value)) return kResultFalse;
+    valueNormalized = Param::ClampNormalized(value);
+    return kResultOk;
   }
   catch (...)
   {

@@ -133,8 +133,9 @@ private:
   template <class Sample> void ProcessBlockOfBuses(Steinberg::Vst::ProcessData& data, int nFrames);
   template <class Sample> void RefuseBlock(Steinberg::Vst::ProcessData& data, int nFrames);
   void ApplyAutomation(Steinberg::Vst::IParameterChanges& changes);
-  // The state blob: the parameter chunk and the host-bypass word.
+  // The state blob: the parameter chunk and the host-bypass word. A stream
+  // that delivers no byte changes nothing when emptyChangesNothing is set.
   tresult WriteStateBlob(Steinberg::IBStream* state);
-  tresult ReadStateBlob(Steinberg::IBStream* state);
+  tresult ReadStateBlob(Steinberg::IBStream* state, bool emptyChangesNothing);
   bool IsOwnParamID(ParamID tag) const;
 };

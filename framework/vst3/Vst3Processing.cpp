@@ -172,20 +172,24 @@ void Vst3Plugin::ApplyAutomation(IParameterChanges& changes)
     int32 offset = 0;
     ParamValue value = 0.0;
     if (queue->getPoint(nPoints - 1, offset, value) != kResultOk) continue;
-    // A value outside 0..1 counts as the nearer end; NaN changes nothing.
+    // NaN changes nothing.
     if (std::isnan(value)) continue;
-    value = Param::ClampNormalized(value);
 
     const ParamID id = queue->getParameterId();
-    if (id == kBypassParamID)
+    if (id == kPresetParamID)
     {
-      mIsBypassed = value > 0.5;
-    }
-    else if (id == kPresetParamID)
-    {
+      // The index truncates toward zero, unclamped: a value at or below -1
+      // names no preset rather than the first one.
       const double index = PresetCount() * value;
       // Out of int range the index names no preset anyway; skip the cast.
       if (index > -2147483649.0 && index < 2147483648.0) RestorePreset(static_cast<int>(index));
+      continue;
+    }
+    // Other values outside 0..1 count as the nearer end.
+    value = Param::ClampNormalized(value);
+    if (id == kBypassParamID)
+    {
+      mIsBypassed = value > 0.5;
     }
     else if (IsOwnParamID(id))
     {

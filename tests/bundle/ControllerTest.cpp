@@ -213,6 +213,33 @@ TEST(ParameterTexts, KeepThePointInACommaLocale)
   ExpectTextToValues(*plugin);
 }
 
+// The Preset parameter reads a text as its normalised value: a text with no
+// finite number is refused and leaves the host's value alone; a number
+// outside 0..1 counts as the nearer end.
+TEST(ParameterTexts, PresetTextsGiveAFiniteValueInsideTheRange)
+{
+  const struct
+  {
+    const char16_t* text;
+    tresult result;
+    double normalized;
+  } rows[] = {
+    {u"inf", kResultFalse, -1.0}, {u"-inf", kResultFalse, -1.0}, {u"nan", kResultFalse, -1.0},
+    {u"1e400", kResultFalse, -1.0}, {u"abc", kResultFalse, -1.0}, {u"12,5", kResultOk, 1.0},
+    {u"-7", kResultOk, 0.0},        {u"1", kResultOk, 1.0},        {u"0", kResultOk, 0.0},
+  };
+  ASSERT_INSTANCE(plugin);
+  for (const auto& row : rows)
+  {
+    std::u16string text = row.text;
+    SCOPED_TRACE(toUtf8(reinterpret_cast<const TChar*>(text.c_str())));
+    ParamValue value = -1.0;
+    EXPECT_EQ(plugin->controller()->getParamValueByString(kPresetId, reinterpret_cast<TChar*>(text.data()), value),
+              row.result);
+    EXPECT_EQ(value, row.normalized);
+  }
+}
+
 TEST(Units, OneRootUnitAndNoProgramLists)
 {
   ASSERT_INSTANCE(plugin);
@@ -279,6 +306,26 @@ TEST(ComponentState, CarriesTheControllerBlob)
   auto untouched = testhost::makeHostObject<testhost::MemoryStream>(saved->bytes());
   EXPECT_EQ(partial->controller()->setComponentState(untouched.get()), kNotImplemented);
   EXPECT_TRUE(untouched->calls().empty());
+}
+
+// Projects saved before the component had a state of its own may hold an
+// empty component chunk: it changes nothing, the host bypass included. The
+// controller's empty stream keeps its own rule and clears the bypass.
+TEST(ComponentState, AnEmptyStreamChangesNothing)
+{
+  for (const bool viaComponent : {true, false})
+  {
+    SCOPED_TRACE(viaComponent ? "component" : "controller");
+    ASSERT_INSTANCE(plugin);
+    ASSERT_EQ(plugin->controller()->setParamNormalized(kBass, 0.1), kResultOk);
+    ASSERT_EQ(plugin->controller()->setParamNormalized(kBypassId, 1.0), kResultOk);
+    const auto before = plugin->state();
+    auto empty = testhost::makeHostObject<testhost::MemoryStream>();
+    EXPECT_EQ(viaComponent ? plugin->component()->setState(empty.get()) : plugin->controller()->setState(empty.get()),
+              kResultOk);
+    EXPECT_EQ(plainsOf(plugin->state()), plainsOf(before));
+    EXPECT_EQ(plugin->normalized(kBypassId), viaComponent ? 1.0 : 0.0);
+  }
 }
 
 }  // namespace

@@ -199,6 +199,38 @@ TEST(Automation, PresetBelowOneRestoresTheDefaultsAndOneChangesNothing)
       << "parameter " << i;
 }
 
+// A program change names preset (int)(presets x value), truncated toward zero:
+// with the one preset, values from just above -1 up to just below 1 restore it
+// and every other value names no preset and changes nothing.
+TEST(Automation, ProgramChangesOutsideZeroToOneNameAPresetByTruncation)
+{
+  const struct
+  {
+    double value;
+    bool restoresDefaults;
+  } rows[] = {{-0.3, true}, {-1.0, false}, {-1.5, false}, {-7.0, false}, {std::nan(""), false}, {1.5, false}};
+  const std::vector<std::pair<ParamID, double>> moved = {{kBass, 0.1}, {kDepth, 0.9}, {kAmpBypass, 1.0}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.value);
+    OneBlock run;
+    ASSERT_TRUE(run.start());
+    auto changes = testhost::makeHostObject<testhost::ParameterChanges>();
+    for (const auto& [id, value] : moved)
+      changes->add(id, value);
+    ASSERT_TRUE(run.block(changes.get(), moved));
+
+    changes->clear();
+    changes->add(kPresetId, row.value);
+    EXPECT_TRUE(run.block(changes.get(), {{kPresetId, row.value}}));
+    for (const auto& [id, value] : moved)
+    {
+      const double expected = row.restoresDefaults ? normalizedFromPlain(id, kParamRanges[id].defaultValue) : value;
+      EXPECT_EQ(run.plugin->normalized(id), expected) << "parameter " << id;
+    }
+  }
+}
+
 TEST(Automation, QueuesThatCannotBeReadOrNameNothingChangeNothing)
 {
   struct Row

@@ -52,17 +52,19 @@ std::vector<std::pair<int, int>> blockPlan(int frames, const std::vector<int32>&
 
 void applyToModel(ChainModel& model, ParamID id, double value)
 {
-  // NaN changes nothing; other values count as the nearer end of 0..1.
+  // NaN changes nothing. A program change names preset (int)(1 x value), of
+  // which only 0 exists; other values count as the nearer end of 0..1.
   if (std::isnan(value))
     return;
+  if (id == kPresetId)
+  {
+    if (value > -1.0 && value < 1.0)
+      model.restoreDefaults();
+    return;
+  }
   value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
   if (id == kBypassId)
     model.setHostBypass(value > 0.5);
-  else if (id == kPresetId)
-  {
-    if (static_cast<int>(1 * value) == 0)
-      model.restoreDefaults();
-  }
   else if (static_cast<int32>(id) >= 0 && static_cast<int32>(id) < kParamCount)
     model.automate(static_cast<int>(id), value);
 }

@@ -228,5 +228,101 @@ TEST(ControllerState, AFailedFirstReadRestoresNothing)
   EXPECT_FALSE(hostBypass(*plugin));
 }
 
+// The two state calls of a host: the controller's and the component's, which
+// carry the same blob.
+struct StateSide
+{
+  const char* name;
+  tresult (*get)(Instance&, IBStream*);
+  tresult (*set)(Instance&, IBStream*);
+};
+const StateSide kStateSides[] = {
+  {"controller", [](Instance& p, IBStream* s) { return p.controller()->getState(s); },
+   [](Instance& p, IBStream* s) { return p.controller()->setState(s); }},
+  {"component", [](Instance& p, IBStream* s) { return p.component()->getState(s); },
+   [](Instance& p, IBStream* s) { return p.component()->setState(s); }},
+};
+
+// A stream may move fewer bytes a call than asked, on every call: the state
+// still goes out and comes back whole, the bypass word included.
+TEST(StateStreams, StreamsThatMoveAFewBytesACallCarryTheWholeState)
+{
+  const std::vector<double> stored = {0.1, 0.2, 0.3, 0.4, 1.5, 1.0, 0.0};
+  for (const StateSide& side : kStateSides)
+  {
+    for (const int32 perCall : {1, 7, 8, 13})
+    {
+      SCOPED_TRACE(testing::Message() << side.name << ", " << perCall << " bytes a call");
+      ASSERT_INSTANCE(source);
+      ASSERT_EQ(source->restore(blobOf(stored, 1)), kResultOk);
+      auto saved = testhost::makeHostObject<MemoryStream>();
+      saved->limitEveryWrite(perCall);
+      EXPECT_EQ(side.get(*source, saved.get()), kResultOk);
+      EXPECT_EQ(saved->bytes(), blobOf(stored, 1));
+
+      // Saved without the host bypass, loaded into an instance that has it on.
+      ASSERT_INSTANCE(target);
+      setHostBypass(*target);
+      auto loaded = testhost::makeHostObject<MemoryStream>(blobOf(stored, 0));
+      loaded->limitEveryRead(perCall);
+      EXPECT_EQ(side.set(*target, loaded.get()), kResultOk);
+      EXPECT_EQ(plainsOf(target->state()), stored);
+      EXPECT_FALSE(hostBypass(*target));
+      EXPECT_EQ(loaded->position(), 60);
+    }
+  }
+}
+
+// A stream that ends or fails part-way keeps to the rules of a short or a
+// failed stream, whatever it delivered a call.
+TEST(StateStreams, PiecewiseStreamsThatEndOrFailEarly)
+{
+  const std::vector<double> stored = {0.1, 0.2, 0.3, 0.4, 0.5, 1.0, 0.0};
+  for (const StateSide& side : kStateSides)
+  {
+    SCOPED_TRACE(side.name);
+    {
+      // Thirty bytes, seven a call: three whole values, then nothing more.
+      ASSERT_INSTANCE(plugin);
+      setHostBypass(*plugin);
+      const auto blob = blobOf(stored, 1);
+      auto stream = testhost::makeHostObject<MemoryStream>(std::vector<std::uint8_t>(blob.begin(), blob.begin() + 30));
+      stream->limitEveryRead(7);
+      EXPECT_EQ(side.set(*plugin, stream.get()), kResultOk);
+      EXPECT_EQ(plainsOf(plugin->state()), (std::vector<double> {0.1, 0.2, 0.3, 0.5, 0.5, 0.0, 1.0}));
+      EXPECT_FALSE(hostBypass(*plugin));
+    }
+    {
+      // The values' third read fails: nothing is restored, the bypass stays.
+      ASSERT_INSTANCE(plugin);
+      setHostBypass(*plugin);
+      auto stream = testhost::makeHostObject<MemoryStream>(blobOf(stored, 0));
+      stream->limitEveryRead(7);
+      stream->failRead(2);
+      EXPECT_EQ(side.set(*plugin, stream.get()), kResultFalse);
+      EXPECT_EQ(plainsOf(plugin->state()), kDefaults);
+      EXPECT_TRUE(hostBypass(*plugin));
+    }
+  }
+}
+
+// A stream that keeps fewer bytes than the state has, and says so, has not
+// saved it.
+TEST(StateStreams, AStreamThatKeepsLessThanTheStateFailsTheSave)
+{
+  for (const StateSide& side : kStateSides)
+  {
+    for (const auto& [capacity, result] : {std::pair {30, kResultFalse}, std::pair {56, kResultFalse},
+                                           std::pair {58, kResultFalse}, std::pair {60, kResultOk}})
+    {
+      SCOPED_TRACE(testing::Message() << side.name << ", " << capacity << " bytes kept");
+      ASSERT_INSTANCE(plugin);
+      auto stream = testhost::makeHostObject<MemoryStream>();
+      stream->setCapacity(capacity);
+      EXPECT_EQ(side.get(*plugin, stream.get()), result);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bundle

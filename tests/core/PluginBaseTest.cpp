@@ -156,15 +156,7 @@ TEST(PluginBase, SetParameterFromEditorHoldsTheInstanceLockThroughout)
   struct Probe : TestPlugin
   {
     bool heldInPerform = false, heldInChange = false;
-    bool HeldElsewhere()
-    {
-      bool taken = false;
-      std::thread([&] {
-        taken = Mutex().TryLock();
-        if (taken) Mutex().Unlock();
-      }).join();
-      return !taken;
-    }
+    bool HeldElsewhere() { return HeldByAnotherThread(*this); }
     void PerformHostEdit(int, double) override { heldInPerform = HeldElsewhere(); }
     void OnParamChange(int) override { heldInChange = HeldElsewhere(); }
   } plug;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "framework/editor/LinkControl.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ public:
   }
   void OnMouseDown(int, int, MouseMod*) override
   {
-    mInstanceHeld = HeldByAnotherThread(mPlug->Mutex());
+    mInstanceHeld = HeldByAnotherThread(*mPlug);
     mEditorHeld = HeldByAnotherThread(mEditor->Mutex());
   }
   Editor* mEditor;
@@ -226,7 +227,7 @@ TEST_F(MouseTest, HostMenuIsRequestedWithNoLockHeld)
   bool instanceHeld = true;
   bool editorHeld = true;
   plug.mOnPopup = [&] {
-    instanceHeld = HeldByAnotherThread(plug.Mutex());
+    instanceHeld = HeldByAnotherThread(plug);
     editorHeld = HeldByAnotherThread(editor.Mutex());
   };
   MouseMod right = RightButton();
@@ -314,3 +315,44 @@ TEST_F(MouseTest, KeysGoToTheControlUnderTheMouseThenTheKeyCatcher)
 }
 
 }  // namespace
+
+// Starting the desktop's opener takes as long as starting a process, which a
+// block would wait for under the instance lock: a link opens once the
+// dispatch has let go of both locks, the backup only when the link fails.
+TEST(LinkTest, OpensWithNoLockHeldAndTriesTheBackupWhenTheLinkFails)
+{
+  const struct
+  {
+    const char* what;
+    const char* url;
+    const char* backup;
+    bool urlOpens;
+    std::vector<std::string> tried;
+  } rows[] = {
+    {"the link opens", "https://a.example", "https://b.example", true, {"https://a.example"}},
+    {"the link fails", "https://a.example", "https://b.example", false, {"https://a.example", "https://b.example"}},
+    {"no link, a backup", "", "https://b.example", false, {"https://b.example"}},
+    {"neither", "", "", false, {}},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    RecordingPlug plug;
+    auto* editor = new TestEditor(&plug, 200, 100);
+    editor->AttachControl(new LinkControl(&plug, Rect{0, 0, 50, 50}, row.url, row.backup));
+    std::vector<std::string> tried;
+    bool lockHeld = false;
+    editor->mOnOpenURL = [&](const char* url) {
+      lockHeld = lockHeld || HeldByAnotherThread(plug) || HeldByAnotherThread(editor->Mutex());
+      tried.push_back(url);
+      return row.urlOpens && tried.size() == 1;
+    };
+    plug.AttachEditor(editor);
+    MouseMod left = LeftButton();
+    editor->OnMouseDown(10, 10, &left);
+    editor->OnMouseUp(10, 10, &left);
+    EXPECT_EQ(tried, row.tried);
+    EXPECT_FALSE(lockHeld);
+    EXPECT_EQ(plug.Log(), "");
+  }
+}

@@ -125,10 +125,15 @@ public:
     ++mScreenCopies;
     return true;
   }
+  bool OpenURL(const char* url, const char*, const char*, const char*) override
+  {
+    return mOnOpenURL ? mOnOpenURL(url) : false;
+  }
 
 
   int mLoads = 0;
   int mScreenCopies = 0;
+  std::function<bool(const char*)> mOnOpenURL;  // what OpenURL answers
   std::map<std::string, Picture> mPictures;
 };
 

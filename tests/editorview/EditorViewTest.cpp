@@ -255,6 +255,74 @@ TEST_F(EditorViewTest, KnobDragReachesTheHostAsBeginPerformEnd)
   EXPECT_EQ(DifferingPixels(panel), 0);
 }
 
+// The edits the host received, as B0 V0 E0 ...
+std::string EditLog(const std::vector<testhost::ComponentHandler::Edit>& edits)
+{
+  std::string log;
+  for (const auto& edit : edits)
+  {
+    using Kind = testhost::ComponentHandler::EditKind;
+    log += log.empty() ? "" : " ";
+    log += edit.kind == Kind::begin ? 'B' : edit.kind == Kind::perform ? 'V' : edit.kind == Kind::end ? 'E' : 'R';
+    log += std::to_string(edit.id);
+  }
+  return log;
+}
+
+// Taken away while the button is held on a knob, the editor ends the gesture
+// it began, so the host does not keep the parameter touched; the events that
+// window sends afterwards reach no gesture.
+TEST_F(EditorViewTest, TakingTheEditorAwayDuringADragEndsTheGesture)
+{
+  enum class Away { removed, attachedAgain, viewLeavesItsParent, windowCloses };
+  const struct
+  {
+    const char* what;
+    Away away;
+  } rows[] = {
+    {"the host removes the view", Away::removed},
+    {"the host attaches the view again", Away::attachedAgain},
+    {"the host takes the view out of its window", Away::viewLeavesItsParent},
+    {"the host's window closes", Away::windowCloses},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    if (!mWindow) mWindow = std::make_unique<platform::InProcessWindow>(kWidth, kHeight, &mLoop);
+    Open();
+    mHandler->clear();
+    Send(MouseEvent(platform::EventType::MouseDown, 150, 100));  // Bass knob
+    Send(MouseEvent(platform::EventType::MouseDragged, 150, 90));
+    ASSERT_EQ(EditLog(mHandler->edits()), "B0 V0");
+
+    switch (row.away)
+    {
+      case Away::removed: ASSERT_EQ(mView->removed(), kResultOk); break;
+      case Away::attachedAgain:
+        ASSERT_EQ(mView->attached(mWindow->ContentView(), platform::kInProcessViewType), kResultOk);
+        break;
+      case Away::viewLeavesItsParent: mWindow->ContentView()->Subviews().front()->RemoveFromSuperview(); break;
+      case Away::windowCloses: mWindow.reset(); break;
+    }
+    EXPECT_EQ(EditLog(mHandler->edits()), "B0 V0 E0");
+
+    if (mWindow)
+    {
+      // The button is still down: the drag goes on and ends in that window,
+      // with the editor shown there again.
+      if (mWindow->ContentView()->Subviews().empty())
+      {
+        ASSERT_EQ(mView->attached(mWindow->ContentView(), platform::kInProcessViewType), kResultOk);
+      }
+      Send(MouseEvent(platform::EventType::MouseDragged, 150, 80));
+      Send(MouseEvent(platform::EventType::MouseUp, 150, 80));
+      EXPECT_EQ(EditLog(mHandler->edits()), "B0 V0 E0");
+    }
+    mView->removed();
+    mView = nullptr;
+  }
+}
+
 TEST_F(EditorViewTest, SwitchClickTogglesAndEndsAtTheMouseUp)
 {
   Open();

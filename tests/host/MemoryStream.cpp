@@ -24,6 +24,8 @@ tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBy
     int64 count = std::min<int64>(numBytes, available);
     if (auto limit = mReadLimits.find(index); limit != mReadLimits.end())
       count = std::min<int64>(count, std::max<int32>(0, limit->second));
+    if (mReadsPerCall >= 0)
+      count = std::min<int64>(count, mReadsPerCall);
     if (count > 0)
       std::memcpy(buffer, mBytes.data() + mPosition, static_cast<size_t>(count));
     mPosition += count;
@@ -49,12 +51,18 @@ tresult PLUGIN_API MemoryStream::write(void* buffer, int32 numBytes, int32* numB
     call.result = kInvalidArgument;
   else if (numBytes > 0)
   {
-    const auto end = static_cast<size_t>(mPosition + numBytes);
+    int64 count = numBytes;
+    if (mWritesPerCall >= 0)
+      count = std::min<int64>(count, mWritesPerCall);
+    if (mCapacity >= 0)
+      count = std::min<int64>(count, std::max<int64>(0, mCapacity - mPosition));
+    const auto end = static_cast<size_t>(mPosition + count);
     if (mBytes.size() < end)
       mBytes.resize(end);
-    std::memcpy(mBytes.data() + mPosition, buffer, static_cast<size_t>(numBytes));
-    mPosition += numBytes;
-    call.moved = numBytes;
+    if (count > 0)
+      std::memcpy(mBytes.data() + mPosition, buffer, static_cast<size_t>(count));
+    mPosition += count;
+    call.moved = static_cast<int32>(count);
   }
 
   if (numBytesWritten)

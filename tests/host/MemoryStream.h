@@ -1,5 +1,5 @@
 // An IBStream over a byte vector that records every call and can be told to
-// misbehave: deliver fewer bytes than asked, fail a read, fail a write.
+// misbehave: deliver or keep fewer bytes than asked, fail a read, fail a write.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,14 @@ public:
   void failWrite(int writeIndex) { mFailedWrites[writeIndex] = true; }
   // That read delivers at most `bytes` bytes and still answers kResultOk.
   void limitRead(int readIndex, Steinberg::int32 bytes) { mReadLimits[readIndex] = bytes; }
+  // Every read delivers, and every write keeps, at most `bytes` bytes a call,
+  // reporting the count and answering kResultOk, as streams over pipes or
+  // sockets may.
+  void limitEveryRead(Steinberg::int32 bytes) { mReadsPerCall = bytes; }
+  void limitEveryWrite(Steinberg::int32 bytes) { mWritesPerCall = bytes; }
+  // Keeps at most `bytes` bytes in all; a write beyond them keeps what fits,
+  // reports that count and answers kResultOk, as a full medium may.
+  void setCapacity(Steinberg::int64 bytes) { mCapacity = bytes; }
   // What a read answers when it finds the stream at its end and delivers
   // nothing: kResultOk as most host streams do, or a failure.
   void setResultAtEnd(Steinberg::tresult result) { mResultAtEnd = result; }
@@ -70,6 +78,9 @@ private:
   std::map<int, bool> mFailedWrites;
   std::map<int, Steinberg::int32> mReadLimits;
   Steinberg::tresult mResultAtEnd = Steinberg::kResultOk;
+  Steinberg::int32 mReadsPerCall = -1;  // -1: no limit
+  Steinberg::int32 mWritesPerCall = -1;
+  Steinberg::int64 mCapacity = -1;
   int mReads = 0;
   int mWrites = 0;
 };

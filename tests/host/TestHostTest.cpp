@@ -48,6 +48,33 @@ TEST(MemoryStream, FailedWriteLeavesTheBytesAndLaterWritesAppend)
   EXPECT_EQ(stream->bytes(), (std::vector<std::uint8_t> {7, 8, 9, 7}));
 }
 
+TEST(MemoryStream, PiecewiseReadsAndWritesAndAFullMedium)
+{
+  auto stream = testhost::makeHostObject<MemoryStream>(std::vector<std::uint8_t> {1, 2, 3, 4, 5});
+  stream->limitEveryRead(2);
+  std::uint8_t buffer[8] = {};
+  int32 count = -1;
+  EXPECT_EQ(stream->read(buffer, 8, &count), kResultOk);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(stream->read(buffer + 2, 8, &count), kResultOk);
+  EXPECT_EQ(stream->read(buffer + 4, 8, &count), kResultOk);
+  EXPECT_EQ(count, 1);
+  const std::uint8_t expected[5] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(std::memcmp(buffer, expected, 5), 0);
+
+  auto written = testhost::makeHostObject<MemoryStream>();
+  written->limitEveryWrite(3);
+  written->setCapacity(5);
+  const std::uint8_t data[4] = {7, 8, 9, 10};
+  EXPECT_EQ(written->write(const_cast<std::uint8_t*>(data), 4, &count), kResultOk);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(written->write(const_cast<std::uint8_t*>(data), 4, &count), kResultOk);
+  EXPECT_EQ(count, 2);  // full
+  EXPECT_EQ(written->write(const_cast<std::uint8_t*>(data), 4, &count), kResultOk);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(written->bytes(), (std::vector<std::uint8_t> {7, 8, 9, 7, 8}));
+}
+
 TEST(ParameterChanges, QueuesKeepPointsInOffsetOrderAndCanFail)
 {
   auto changes = testhost::makeHostObject<testhost::ParameterChanges>();

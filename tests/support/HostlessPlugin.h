@@ -3,6 +3,9 @@
 // and override what they observe.
 #pragma once
 
+#include <mutex>
+#include <thread>
+
 #include "framework/core/PluginBase.h"
 
 class HostlessPlugin : public PluginBase
@@ -25,3 +28,13 @@ public:
   void ResizeEditor(int, int) override {}
   bool SendMidi(MidiMessage*) override { return false; }
 };
+
+// True when another thread holds the instance lock (a recursive lock always
+// admits its own holder, so the probe runs on a thread of its own).
+inline bool HeldByAnotherThread(PluginBase& plug)
+{
+  bool taken = false;
+  std::thread probe([&] { taken = PluginBase::InstanceLock(&plug, std::try_to_lock).OwnsLock(); });
+  probe.join();
+  return !taken;
+}

@@ -129,3 +129,54 @@ TEST(ContextMenu, RemovingAnyViewEmptiesTheList)
   EXPECT_TRUE(plug->Views().empty());
   plug->setComponentHandler(nullptr);
 }
+
+// A host that runs its event loop inside beginEdit may let the user make
+// another edit before the call returns. The notices of that nested edit wait
+// behind those of the outer one, so the host hears every value in the order
+// the instance took them and ends where the instance ends.
+TEST(Edits, AHostReenteringFromBeginEditHearsTheNoticesInTheOrderTheyWereMade)
+{
+  PlugPtr plug = MakeInitialized();
+  RecordingHandler handler;
+  plug->setComponentHandler(&handler);
+  bool reentered = false;
+  handler.onBegin = [&](ParamID) {
+    if (reentered) return;
+    reentered = true;
+    plug->SetParameterFromEditor(0, 0.9);
+  };
+
+  {
+    // One dispatch: a click on a control sends begin, value and end under the lock.
+    PluginBase::InstanceLock lock(plug.get());
+    plug->BeginHostEdit(0);
+    plug->SetParameterFromEditor(0, 0.8);
+    plug->EndHostEdit(0);
+  }
+  EXPECT_EQ(handler.calls, (std::vector<std::string>{"begin 0", "perform 0 0.800000", "end 0",
+                                                     "perform 0 0.900000"}));
+  EXPECT_DOUBLE_EQ(plug->getParamNormalized(0), 0.9);
+
+  // A whole nested gesture, itself begun inside the first beginEdit.
+  handler.calls.clear();
+  reentered = false;
+  handler.onBegin = [&](ParamID) {
+    if (reentered) return;
+    reentered = true;
+    PluginBase::InstanceLock lock(plug.get());
+    plug->BeginHostEdit(1);
+    plug->SetParameterFromEditor(1, 0.3);
+    plug->EndHostEdit(1);
+  };
+  {
+    PluginBase::InstanceLock lock(plug.get());
+    plug->BeginHostEdit(0);
+    plug->SetParameterFromEditor(0, 0.2);
+    plug->EndHostEdit(0);
+  }
+  EXPECT_EQ(handler.calls, (std::vector<std::string>{"begin 0", "perform 0 0.200000", "end 0", "begin 1",
+                                                     "perform 1 0.300000", "end 1"}));
+  EXPECT_DOUBLE_EQ(plug->getParamNormalized(0), 0.2);
+  EXPECT_DOUBLE_EQ(plug->getParamNormalized(1), 0.3);
+  plug->setComponentHandler(nullptr);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,8 @@ public:
   tresult PLUGIN_API beginEdit(ParamID id) override
   {
     calls.push_back("begin " + std::to_string(id));
+    // A host that runs its event loop here may reach the instance again.
+    if (onBegin) onBegin(id);
     return answer;
   }
   tresult PLUGIN_API performEdit(ParamID id, ParamValue v) override
@@ -237,6 +240,7 @@ public:
   }
 
   std::vector<std::string> calls;
+  std::function<void(ParamID)> onBegin;
   bool offerHandler3 = true;
   bool giveMenu = true;
   tresult answer = kResultOk;

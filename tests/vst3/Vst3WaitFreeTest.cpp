@@ -244,3 +244,52 @@ TEST(WaitFree, AutomationDoesNotWaitForARedrawAndShowsAtTheNextOne)
   EXPECT_TRUE(editor->IsDirty(&dirty));
   EXPECT_DOUBLE_EQ(editor->control->GetValue(), 0.75);
 }
+
+// While the main thread delivers its notices, a block's release of the
+// instance lock finds the rest of them queued: it leaves them to that
+// delivery, so no host callback runs on the audio thread.
+TEST(WaitFree, ABlockLeavesTheNoticesItFindsQueuedToTheThreadDeliveringThem)
+{
+  class ThreadHandler : public GatedHandler
+  {
+  public:
+    tresult PLUGIN_API beginEdit(ParamID id) override
+    {
+      Record();
+      return GatedHandler::beginEdit(id);
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue v) override
+    {
+      Record();
+      return GatedHandler::performEdit(id, v);
+    }
+    tresult PLUGIN_API endEdit(ParamID id) override
+    {
+      Record();
+      return GatedHandler::endEdit(id);
+    }
+    void Record()
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      threads.push_back(std::this_thread::get_id());
+    }
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+  };
+
+  PlugPtr plug = MakeProcessing();
+  ThreadHandler handler;
+  handler.gateBegin = true;
+  plug->setComponentHandler(&handler);
+  std::thread::id editing;
+  ExpectBlockEndsWhileStuck(*plug, handler.gate, [&] {
+    editing = std::this_thread::get_id();
+    PluginBase::InstanceLock lock(plug.get());
+    plug->BeginHostEdit(1);
+    plug->SetParameterFromEditor(1, 0.3);
+    plug->EndHostEdit(1);
+  });
+  EXPECT_EQ(handler.calls, (std::vector<std::string>{"begin 1", "perform 1 0.300000", "end 1"}));
+  EXPECT_EQ(handler.threads, (std::vector<std::thread::id>(3, editing)));
+  plug->setComponentHandler(nullptr);
+}

@@ -313,6 +313,33 @@ TEST_F(X11EditorTest, RemovingAndReattachingLeavesNoTimerHandlerOrWindowBehind)
   mPlugin.reset();
 }
 
+// A host that closes the editor while the button is held on a knob gets the
+// end of the gesture at once; the rest of the drag, its release and the
+// editor attached again send nothing more.
+TEST_F(X11EditorTest, RemovingTheViewDuringADragEndsTheGesture)
+{
+  ASSERT_NO_FATAL_FAILURE(Attach());
+  const double step = -10.0 / (kKnobTop - kKnobBottom) / kGearing;
+  Play({{InputStep::kMove, kKnobX, kKnobY}, {InputStep::kPress, 0, 0, 1}, {InputStep::kMove, kKnobX, kKnobY - 10}},
+       2);
+  ASSERT_TRUE(SameEdits(mPlugin->handler->edits(), {{Kind::begin, kBass}, {Kind::perform, kBass, 0.8 + step}}));
+
+  ASSERT_EQ(kResultOk, mPlugin->view->removed());
+  const std::vector<ExpectedEdit> expected = {
+    {Kind::begin, kBass}, {Kind::perform, kBass, 0.8 + step}, {Kind::end, kBass}};
+  EXPECT_TRUE(SameEdits(mPlugin->handler->edits(), expected));
+
+  PlayThroughXTest(mHost->display(), {{InputStep::kMove, kKnobX, kKnobY - 20}});
+  mFrame->Pump(100);
+  ASSERT_EQ(kResultOk, mPlugin->view->attached(mHost->parentHandle(), kPlatformTypeX11EmbedWindowID));
+  mFrame->Pump(100);
+  PlayThroughXTest(mHost->display(),
+                   {{InputStep::kMove, kKnobX, kKnobY - 30}, {InputStep::kRelease, 0, 0, 1}});
+  mFrame->Pump(200);
+  EXPECT_TRUE(SameEdits(mPlugin->handler->edits(), expected));
+  EXPECT_EQ(0.8 + step, mPlugin->controller()->getParamNormalized(kBass));
+}
+
 TEST_F(X11EditorTest, AHostWindowDestroyedBeforeTheRemovalIsSurvived)
 {
   ASSERT_NO_FATAL_FAILURE(Attach());
