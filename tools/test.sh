@@ -9,7 +9,7 @@ build_dir=${BUILD_DIR:-build}
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
 
-# The state fuzzer runs for a bounded time (FUZZ_SECONDS, 60 by default; 0 skips it).
+# The fuzzers run for a bounded time each (FUZZ_SECONDS, 60 by default; 0 skips them).
 if [ "${FUZZ_SECONDS:-60}" != 0 ]; then
   ./tools/fuzz.sh
 fi
