@@ -3,7 +3,7 @@
 // than the plug-in's guard. A test puts the thread into a host's mode (with or
 // without flush-to-zero and denormals-are-zero), calls the plug-in, and looks
 // at what the thread has afterwards; the model of the plug-in's sound runs
-// under ModelMode, the mode in which the plug-in computes a block.
+// under BlockFloatMode, the mode in which the plug-in computes a block.
 //
 // The mode changes are compiler barriers for memory: the work between them
 // must read its inputs from memory and write its results there, which holds
@@ -60,20 +60,28 @@ public:
   {
     WriteFloatMode(((mBefore | set) & ~clear) & ~kExceptionFlagBits);
   }
-  ~ScopedFloatMode() { WriteFloatMode(mBefore); }
+  ~ScopedFloatMode() { Restore(); }
   ScopedFloatMode(const ScopedFloatMode&) = delete;
   ScopedFloatMode& operator=(const ScopedFloatMode&) = delete;
 
+  // The thread's mode back before the end of the scope.
+  void Restore()
+  {
+    if (mActive) WriteFloatMode(mBefore);
+    mActive = false;
+  }
+
 private:
   unsigned mBefore;
+  bool mActive = true;
 };
 
 // The mode in which the plug-in computes a block: flush-to-zero and
 // denormals-are-zero on, everything else as the caller has it.
-class ModelMode : public ScopedFloatMode
+class BlockFloatMode : public ScopedFloatMode
 {
 public:
-  ModelMode() : ScopedFloatMode(kFlushBothBits) {}
+  BlockFloatMode() : ScopedFloatMode(kFlushBothBits) {}
 };
 
 // A host's modes: flush-to-zero and denormals-are-zero both off, both on,
