@@ -60,7 +60,8 @@ constexpr const char* kUsage =
   "  --baseline PATH  a second one to compare with, case by case (default: $CORVALUNE_BASELINE_BUNDLE)\n";
 
 // Silence: digital zeros after a second of sine and ten seconds of zeros, by
-// which time the tone stack's memory has decayed into subnormal numbers.
+// which time the tone stack's memory has decayed into subnormal numbers
+// unless something flushes them to zero.
 enum class Input { Sine, Noise, Silence };
 enum class Stages { Defaults, Every };
 
@@ -94,7 +95,8 @@ std::vector<Case> allCases()
       for (const Input input : {Input::Sine, Input::Noise})
         for (const int32 frames : kBlockSizes)
           cases.push_back({doublePrecision, stages, input, frames});
-      cases.push_back({doublePrecision, stages, Input::Silence, 512});
+      for (const int32 frames : {64, 512})
+        cases.push_back({doublePrecision, stages, Input::Silence, frames});
     }
   return cases;
 }

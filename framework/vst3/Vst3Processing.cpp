@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/editor/Editor.h"
+#include "framework/platform/FlushToZero.h"
 #include "framework/vst3/Vst3Plugin.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -131,6 +132,11 @@ uint32 PLUGIN_API Vst3Plugin::getTailSamples()
 
 tresult PLUGIN_API Vst3Plugin::process(ProcessData& data)
 {
+  // Everything a block does, its automation and 32-bit conversions included,
+  // runs with subnormals flushed to zero: a dying tail costs what sound costs
+  // and ends in the same zeros whatever mode the host's thread has. Made
+  // before the try, so the thread gets its own mode back on every way out.
+  const ScopedFlushToZero flushToZero;
   try
   {
     InstanceLock lock(this);

@@ -17,6 +17,7 @@
 #include <string>
 #include <type_traits>
 
+#include "CallerFloatMode.h"
 #include "MemoryStream.h"
 #include "Rendering.h"
 
@@ -300,6 +301,7 @@ private:
       const auto applied = randomAutomation(*changes);
       mHistory << "\n";
       EXPECT_EQ(mPlugin->processor().flush(changes.get()), kResultOk);
+      const testsupport::BlockFloatMode blockMode;  // the model computes as a block does
       for (const auto& [id, value] : applied)
         applyToModel(*mModel, id, value);
       mModel->process(nullptr, nullptr, nullptr, nullptr, 0);
@@ -458,6 +460,8 @@ private:
     const tresult result =
       mPlugin->processor().processBlock<Sample>(in.data(), channels, out.data(), channels, frames, changes.get());
 
+    // The model computes as a block does: automation, widening, chain and narrowing.
+    testsupport::BlockFloatMode blockMode;
     // Automation applies also to a refused block.
     for (const auto& [id, value] : applied)
       applyToModel(*mModel, id, value);
@@ -479,6 +483,7 @@ private:
           expected[1][i] = static_cast<Sample>(outR[i]);
       }
     }
+    blockMode.Restore();
 
     ++mCounts.blocks;
     mCounts.samples += static_cast<long>(frames) * channels;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include "CallerFloatMode.h"
 
 namespace bundle {
 
@@ -71,8 +74,12 @@ void applyToModel(ChainModel& model, ParamID id, double value)
 
 template <typename Sample>
 Signal<Sample> modelRender(ChainModel& model, const Signal<Sample>& input, const std::vector<int32>& sizes,
-                           const std::vector<Automation>& automation)
+                           const std::vector<Automation>& automation, ModelFloatMode floatMode)
 {
+  // Automation, widening, chain and narrowing, as a block runs them.
+  std::optional<testsupport::BlockFloatMode> blockMode;
+  if (floatMode == ModelFloatMode::block)
+    blockMode.emplace();
   const int channels = static_cast<int>(input.size());
   const int frames = channels ? static_cast<int>(input[0].size()) : 0;
   Signal<Sample> output(input.size(), std::vector<Sample>(static_cast<size_t>(frames)));
@@ -189,9 +196,9 @@ template <typename Sample>
 template Signal<float> testSignal<float>(int, int, std::uint32_t);
 template Signal<double> testSignal<double>(int, int, std::uint32_t);
 template Signal<float> modelRender<float>(ChainModel&, const Signal<float>&, const std::vector<int32>&,
-                                          const std::vector<Automation>&);
+                                          const std::vector<Automation>&, ModelFloatMode);
 template Signal<double> modelRender<double>(ChainModel&, const Signal<double>&, const std::vector<int32>&,
-                                            const std::vector<Automation>&);
+                                            const std::vector<Automation>&, ModelFloatMode);
 template tresult pluginRender<float>(Instance&, const Signal<float>&, Signal<float>&, const std::vector<int32>&, bool,
                                      const std::vector<Automation>&);
 template tresult pluginRender<double>(Instance&, const Signal<double>&, Signal<double>&, const std::vector<int32>&,

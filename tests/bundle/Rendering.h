@@ -33,9 +33,18 @@ std::vector<std::pair<int, int>> blockPlan(int frames, const std::vector<Steinbe
 // What the bundle does with the last value of one queue.
 void applyToModel(ChainModel& model, Steinberg::Vst::ParamID id, double value);
 
+// The model computes in the floating-point mode of the plug-in's blocks
+// (flush-to-zero and denormals-are-zero), or, when asked, in the caller's.
+enum class ModelFloatMode
+{
+  block,
+  caller
+};
+
 template <typename Sample>
 Signal<Sample> modelRender(ChainModel& model, const Signal<Sample>& input, const std::vector<Steinberg::int32>& sizes,
-                           const std::vector<Automation>& automation = {});
+                           const std::vector<Automation>& automation = {},
+                           ModelFloatMode floatMode = ModelFloatMode::block);
 
 template <typename Sample>
 Steinberg::tresult pluginRender(Instance& plugin, const Signal<Sample>& input, Signal<Sample>& output,

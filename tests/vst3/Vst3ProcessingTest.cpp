@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "AllocationFailure.h"
 #include "Vst3TestSupport.h"
@@ -402,4 +404,122 @@ TEST(Guards, NegativeFramesAndSurplusChannelsReadNothingExtra)
   EXPECT_EQ(rig.Run(kMaxBlock + 1), kResultFalse);  // the refusal reads no further either
   delete[] inPtrs;
   delete[] outPtrs;
+}
+
+namespace {
+
+using testsupport::ControlBits;
+using testsupport::kFlushBothBits;
+using testsupport::ReadFloatMode;
+
+bool SameBits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// Whatever mode the host's audio thread has, a block's work (its automation
+// too) runs with flush-to-zero and denormals-are-zero, and the thread gets
+// its own mode back on every way out of the call.
+TEST(FloatMode, EveryWayOutOfABlockGivesTheCallerItsMode)
+{
+  if (!testsupport::kHasFloatMode) GTEST_SKIP() << "no MXCSR on this processor";
+  enum class Way { block64, block32, hostBypass, flush, oversized, otherSampleSize, failingHook };
+  const struct
+  {
+    const char* what;
+    Way way;
+    tresult result;
+    bool runsHook;
+  } ways[] = {
+    {"64-bit block", Way::block64, kResultOk, true},
+    {"32-bit block", Way::block32, kResultOk, true},
+    {"host bypass", Way::hostBypass, kResultOk, false},
+    {"flush", Way::flush, kResultOk, true},
+    {"oversized block", Way::oversized, kResultFalse, false},
+    {"block of the other sample size", Way::otherSampleSize, kResultFalse, false},
+    {"hook that throws", Way::failingHook, kInternalError, true},
+  };
+  for (const auto& mode : testsupport::kCallerModes)
+    for (const auto& row : ways)
+    {
+      SCOPED_TRACE(std::string(mode.name) + ", " + row.what);
+      Rig<double> rig64;
+      Rig<float> rig32;
+      TestPlug& plug = row.way == Way::block32 ? *rig32.plug : *rig64.plug;
+      TestQueue bass(0, {0.3});
+      TestQueue bypass(Vst3Plugin::kBypassParamID, {1.0});
+      TestChanges changes;
+      changes.queues = {&bass};
+      if (row.way == Way::hostBypass) changes.queues.push_back(&bypass);
+      rig64.data.inputParameterChanges = &changes;
+      rig32.data.inputParameterChanges = &changes;
+      if (row.way == Way::otherSampleSize) rig64.data.symbolicSampleSize = kSample32;
+      plug.throwInBlock = row.way == Way::failingHook;
+      plug.paramChangeModes.clear();
+
+      const testsupport::ScopedFloatMode caller(mode.set, mode.clear);
+      const unsigned before = ControlBits(ReadFloatMode());
+      tresult result = kResultOk;
+      switch (row.way)
+      {
+      case Way::block32: result = rig32.Run(kMaxBlock); break;
+      case Way::flush: result = rig64.Run(0); break;
+      case Way::oversized: result = rig64.Run(kMaxBlock + 1); break;
+      default: result = rig64.Run(kMaxBlock); break;
+      }
+      EXPECT_EQ(ControlBits(ReadFloatMode()), before);
+      EXPECT_EQ(result, row.result);
+      EXPECT_EQ(plug.blocks, row.runsHook ? 1 : 0);
+      if (row.runsHook)
+      {
+        EXPECT_EQ(ControlBits(plug.blockMode), before | kFlushBothBits);
+      }
+      EXPECT_EQ(plug.paramChangeModes.size(), 1u);
+      for (unsigned inside : plug.paramChangeModes) EXPECT_EQ(ControlBits(inside), before | kFlushBothBits);
+    }
+}
+
+// In the block's mode a subnormal counts as the zero of its sign: in the
+// widening of 32-bit input and in the automation's arithmetic.
+TEST(FloatMode, TheWideningAndTheAutomationReadSubnormalsAsZero)
+{
+  if (!testsupport::kHasFloatMode) GTEST_SKIP() << "no MXCSR on this processor";
+  Rig<float> rig;
+  rig.in[0][3] = 1e-40f;
+  rig.in[1][5] = -1e-40f;
+  TestQueue bass(0, {5e-324});
+  TestChanges changes;
+  changes.queues = {&bass};
+  rig.data.inputParameterChanges = &changes;
+  const testsupport::ScopedFloatMode caller(0, kFlushBothBits);
+  ASSERT_EQ(rig.Run(16), kResultOk);
+  EXPECT_TRUE(SameBits(rig.plug->seenInput[0][3], 0.0)) << rig.plug->seenInput[0][3];
+  EXPECT_TRUE(SameBits(rig.plug->seenInput[1][5], -0.0)) << rig.plug->seenInput[1][5];
+  EXPECT_TRUE(SameBits(rig.plug->seenInput[0][4], static_cast<double>(rig.in[0][4])));
+  EXPECT_TRUE(SameBits(rig.plug->Plain(0), 0.0)) << rig.plug->Plain(0);
+}
+
+// The controller and the state calls keep the caller's mode: with the host's
+// thread as it is here, a subnormal value stays what it is.
+TEST(FloatMode, ControllerAndStateCallsRunInTheCallersMode)
+{
+  if (!testsupport::kHasFloatMode) GTEST_SKIP() << "no MXCSR on this processor";
+  Rig<double> rig;
+  const testsupport::ScopedFloatMode caller(0, kFlushBothBits);
+  const unsigned before = ControlBits(ReadFloatMode());
+  rig.plug->paramChangeModes.clear();
+  ASSERT_EQ(rig.plug->setParamNormalized(0, 5e-324), kResultOk);
+  EXPECT_TRUE(SameBits(rig.plug->Plain(0), 5e-324)) << rig.plug->Plain(0);
+
+  TestStream blob;
+  for (double v : {0.8, 1e-310, 0.7, 0.5, 0.5, 0.0, 1.0}) blob.PutDouble(v);
+  blob.PutInt(0);
+  IEditController* controller = rig.plug.get();
+  ASSERT_EQ(controller->setState(&blob), kResultOk);
+  EXPECT_TRUE(SameBits(rig.plug->Plain(1), 1e-310)) << rig.plug->Plain(1);
+  ASSERT_FALSE(rig.plug->paramChangeModes.empty());
+  for (unsigned mode : rig.plug->paramChangeModes) EXPECT_EQ(ControlBits(mode), before);
+  EXPECT_EQ(ControlBits(ReadFloatMode()), before);
 }

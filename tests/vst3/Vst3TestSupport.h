@@ -3,8 +3,11 @@
 
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "CallerFloatMode.h"
 
 #include "framework/vst3/Vst3Plugin.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -72,15 +75,18 @@ public:
   {
     InstanceLock lock(this);
     paramChanges.push_back(idx);
+    paramChangeModes.push_back(testsupport::ReadFloatMode());
   }
 
   void Reset() override { ++resets; }
 
   // Doubles the input, so processed and passed-through blocks differ; keeps
-  // what the inputs held.
+  // what the inputs held and the floating-point mode it ran in.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override
   {
     ++blocks;
+    blockMode = testsupport::ReadFloatMode();
+    if (throwInBlock) throw std::runtime_error("a failing block");
     for (int c = 0; c < 2; ++c)
     {
       seenInput[c].assign(inputs[c], inputs[c] + nFrames);
@@ -93,7 +99,10 @@ public:
   int ParamGroupCount() const { return mParamGroups.GetSize(); }
 
   std::vector<int> paramChanges;
+  std::vector<unsigned> paramChangeModes;  // the MXCSR at each of them
   std::vector<double> seenInput[2];
+  unsigned blockMode = 0;
+  bool throwInBlock = false;
   int resets = 0;
   int blocks = 0;
 
