@@ -46,9 +46,8 @@ void Corvalune::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
   // The two tremolos start equal and take the same rate, speed, depth and
   // restarts, so they never differ: the left one runs for both channels, and
-  // the right one is kept equal to it.
+  // the block leaves the right one equal to it.
   RestartIfOutOfReach(mVibratoL);
-  mVibratoR = mVibratoL;
   RestartIfOutOfReach(mToneL);
   RestartIfOutOfReach(mToneR);
   PrepareBlock();

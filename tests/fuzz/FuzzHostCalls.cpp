@@ -24,6 +24,7 @@
 #include "ChainBounds.h"
 #include "framework/platform/Bundle.h"
 #include "HostContext.h"
+#include "LinkedPlugin.h"
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
 #include "Processor.h"
@@ -36,13 +37,8 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-extern "C" IPluginFactory* PLUGIN_API GetPluginFactory();
-extern "C" bool ModuleEntry(void* sharedLibraryHandle);
-
 namespace {
 
-const TUID kClassId = {static_cast<char>(0xF2), static_cast<char>(0xAE), static_cast<char>(0xE7), 0x0D,
-                       0x00, static_cast<char>(0xDE), 0x4F, 0x4E, 'B', 'r', 'w', 'd', 'C', 'r', 'v', '1'};
 constexpr ParamID kPresetId = 0x70727374;  // 'prst'
 constexpr ParamID kBypassId = 0x62706173;  // 'bpas'
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -184,7 +180,7 @@ private:
     IPtr<IPluginFactory> factory(GetPluginFactory(), false);
     void* object = nullptr;
     if (!factory ||
-        factory->createInstance(reinterpret_cast<FIDString>(kClassId), IComponent::iid, &object) != kResultOk)
+        factory->createInstance(reinterpret_cast<FIDString>(fuzz::kClassId), IComponent::iid, &object) != kResultOk)
       fail("no instance");
     mComponent = IPtr<IComponent>(static_cast<IComponent*>(object), false);
     mProcessor = FUnknownPtr<IAudioProcessor>(mComponent.get());

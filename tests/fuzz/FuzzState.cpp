@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HostContext.h"
+#include "LinkedPlugin.h"
 #include "MemoryStream.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -20,13 +21,7 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-extern "C" IPluginFactory* PLUGIN_API GetPluginFactory();
-extern "C" bool ModuleEntry(void* sharedLibraryHandle);
-
 namespace {
-
-const TUID kClassId = {static_cast<char>(0xF2), static_cast<char>(0xAE), static_cast<char>(0xE7), 0x0D,
-                       0x00, static_cast<char>(0xDE), 0x4F, 0x4E, 'B', 'r', 'w', 'd', 'C', 'r', 'v', '1'};
 
 struct Range
 {
@@ -53,7 +48,7 @@ struct Plugin
     IPtr<IPluginFactory> factory(GetPluginFactory(), false);
     void* object = nullptr;
     if (!factory ||
-        factory->createInstance(reinterpret_cast<FIDString>(kClassId), IComponent::iid, &object) != kResultOk)
+        factory->createInstance(reinterpret_cast<FIDString>(fuzz::kClassId), IComponent::iid, &object) != kResultOk)
       fail("no instance", -1, 0);
     component = IPtr<IComponent>(static_cast<IComponent*>(object), false);
     if (component->initialize(context.get()) != kResultOk)
