@@ -193,7 +193,6 @@ protected:
   // Scratch frames a block may write: what a channel that goes silent must
   // clear. The rest of every scratch buffer still reads zero untouched.
   void NoteScratchFrames(int nFrames);
-  int ScratchFramesUsed(const TypedBuf<double>& scratch) const;
 
   PtrList<ChannelIO> mChannelIO;
   char mEffectName[128] = {};

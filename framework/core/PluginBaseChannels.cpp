@@ -37,7 +37,7 @@ void PluginBase::SetInputChannelConnections(int first, int count, bool connected
     }
     // A channel that loses its host buffer reads silence, not the last block.
     // Only the frames blocks have reached can hold anything else.
-    if (channel->mIsConnected) ZeroSamples(channel->mScratch.Get(), ScratchFramesUsed(channel->mScratch));
+    if (channel->mIsConnected) ZeroSamples(channel->mScratch.Get(), mScratchFramesUsed);
     channel->mIsConnected = false;
     *channel->mSlot = channel->mScratch.Get();
   }
@@ -189,14 +189,10 @@ void PluginBase::ProcessBuffers(double, int nFrames)
   ProcessBlock(mInData.Get(), mOutData.Get(), nFrames);
 }
 
+// Every scratch buffer holds mBlockSize samples, so the count never passes one.
 void PluginBase::NoteScratchFrames(int nFrames)
 {
   if (nFrames > mScratchFramesUsed) mScratchFramesUsed = nFrames < mBlockSize ? nFrames : mBlockSize;
-}
-
-int PluginBase::ScratchFramesUsed(const TypedBuf<double>& scratch) const
-{
-  return mScratchFramesUsed < scratch.GetSize() ? mScratchFramesUsed : scratch.GetSize();
 }
 
 void PluginBase::ProcessBuffers(float, int nFrames)
